@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Fixed texts and number formats shown by the windows.
+namespace DisplayTables {
+inline const QString kWindowTitle = QStringLiteral("Kesta Ultrasonic Sensors");
+inline const QString kFamilyLabel = QStringLiteral("RQ40A or RT-20 Series");
+inline const QString kFamilyLabelInSentence = QStringLiteral("an RQ40A or RT-20 Series");
+inline constexpr int kVersionMajor = 2;
+inline constexpr int kVersionMinor = 5;
+inline constexpr int kRevision = 0;
+
+// Distance units 0 cm, 1 inches, 2 feet, 3 metres.
+QString DistanceUnitName(int unit);
+QString DistanceFormat(int unit);
+// Inches → the unit (2.54, 1, 1/12, 0.0254).
+double DistanceFactor(int unit);
+QString TemperatureFormat(int unit);
+inline const QString kWideFormat = QStringLiteral("#####0.00");
+inline const QString kNarrowFormat = QStringLiteral("##0.00");
+
+// Major, a point, minor with at least two digits (2, 5 → "2.05").
+QString VersionText(int major = kVersionMajor, int minor = kVersionMinor);
+
+// A number written by a picture format: '0' a mandatory digit, '#' an optional one, the count of
+// places after the point fixed by the picture ("##0.00": 3.14159 → "3.14", 0.5 → "0.50").
+QString FormatNumber(double value, const QString& picture);
+} // namespace DisplayTables

@@ -1,0 +1,32 @@
+#include "link/FrameCodec.h"
+
+namespace FrameCodec {
+
+Frame BuildCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh) {
+    Frame f{};
+    f[0] = kStartByte;
+    f[1] = idTag;
+    f[2] = command;
+    if (data > 255) {
+        f[3] = static_cast<uint8_t>(data % 256);
+        f[4] = static_cast<uint8_t>((data / 256) % 256);
+    } else {
+        f[3] = static_cast<uint8_t>(data);
+        f[4] = dataHigh;
+    }
+    f[5] = Checksum(f.data());
+    return f;
+}
+
+uint8_t Checksum(const uint8_t* firstFive) {
+    unsigned sum = 0;
+    for (int i = 0; i < 5; ++i)
+        sum += firstFive[i];
+    return static_cast<uint8_t>(sum % 256);
+}
+
+bool ResponseChecksumOk(const std::array<int, kFrameSize>& r) {
+    return (r[0] + r[1] + r[2] + r[3] + r[4]) % 256 == r[5];
+}
+
+} // namespace FrameCodec

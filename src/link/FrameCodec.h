@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The six-byte frames of the sensor bus, without any I/O.
+namespace FrameCodec {
+inline constexpr uint8_t kStartByte = 0xAA;
+inline constexpr int kFrameSize = 6;
+
+using Frame = std::array<uint8_t, kFrameSize>;
+
+// A data value above 255 fills both data bytes (low, high) and the separate high byte is
+// ignored; otherwise the data value is the low byte and dataHigh is sent unchanged.
+Frame BuildCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
+
+// Sum of the first five bytes, modulo 256 (the start byte counts in a command frame).
+uint8_t Checksum(const uint8_t* firstFive);
+
+// A response's bytes 1..5 summed modulo 256 against byte 6.
+bool ResponseChecksumOk(const std::array<int, kFrameSize>& response);
+} // namespace FrameCodec

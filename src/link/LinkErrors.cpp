@@ -1,0 +1,28 @@
+#include "link/LinkErrors.h"
+
+namespace {
+const QString kGetResponse = QStringLiteral("SensorCommunication Class - GetResponse Function");
+}
+
+KestaError LinkErrors::CannotOpenCommPort(int portNumber) {
+    return {errCannotOpenCommPort, QStringLiteral("Cannot Open Comm Port %1").arg(portNumber),
+            QStringLiteral("SensorDLL - OpenCommPort Function")};
+}
+
+KestaError LinkErrors::NoResponse() {
+    return {errNoResponse, QStringLiteral("No Response"), kGetResponse};
+}
+
+KestaError LinkErrors::InvalidIDtag() {
+    return {errInvalidIDtag, QStringLiteral("Invalid ID Tag in Sensor Response"), kGetResponse};
+}
+
+KestaError LinkErrors::InvalidChecksum() {
+    return {errInvalidChecksum, QStringLiteral("Invalid Checksum"), kGetResponse};
+}
+
+KestaError LinkErrors::AcousticDataTimeOut() {
+    return {errAcousticDataTimeOut, QStringLiteral("Time out waiting for ultrasonic data"),
+            QStringLiteral("SensorCommunication Class - ") +
+                QStringLiteral("GetAcousticData Function")};
+}

@@ -1,0 +1,110 @@
+#include "link/PortTable.h"
+
+#include <QSerialPortInfo>
+#include <QSettings>
+#include <QSet>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int kHighestPort = 256;
+
+QString FromEnvironment(int number) {
+    return qEnvironmentVariable(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(number)));
+}
+
+QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
+
+QString FromSettings(int number) {
+    QSettings s = Store();
+    return s.value(QStringLiteral("Ports/%1").arg(number)).toString();
+}
+} // namespace
+
+void PortTable::AssignSystemPorts() {
+#ifndef Q_OS_WIN
+    QSettings s = Store();
+    s.beginGroup(QStringLiteral("Ports"));
+    QSet<QString> known;
+    QSet<int> used;
+    for (const QString& key : s.childKeys()) {
+        known.insert(s.value(key).toString());
+        used.insert(key.toInt());
+    }
+    for (int n = 1; n <= kHighestPort; ++n) {
+        const QString env = FromEnvironment(n);
+        if (!env.isEmpty()) {
+            known.insert(env);
+            used.insert(n);
+        }
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString path = info.systemLocation();
+        if (known.contains(path))
+            continue;
+        int n = 1;
+        while (used.contains(n))
+            ++n;
+        if (n > kHighestPort)
+            break;
+        s.setValue(QString::number(n), path);
+        used.insert(n);
+        known.insert(path);
+    }
+    s.endGroup();
+    s.sync();
+#endif
+}
+
+QString PortTable::DevicePath(int number) {
+    if (number < 1 || number > kHighestPort)
+        return {};
+#ifdef Q_OS_WIN
+    return number < 10 ? QStringLiteral("COM%1").arg(number)
+                       : QStringLiteral("\\\\.\\COM%1").arg(number);
+#else
+    QString path = FromEnvironment(number);
+    if (path.isEmpty())
+        path = FromSettings(number);
+    if (path.isEmpty()) {
+        AssignSystemPorts();
+        path = FromSettings(number);
+    }
+    return path;
+#endif
+}
+
+bool PortTable::COMAvailable(int number) {
+    const QString path = DevicePath(number);
+    if (path.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+#else
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#endif
+}
+
+QString PortTable::Describe(int number) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(number);
+#else
+    const QString path = DevicePath(number);
+    return path.isEmpty() ? QStringLiteral("%1 (no device)").arg(number)
+                          : QStringLiteral("%1 (%2)").arg(number).arg(path);
+#endif
+}

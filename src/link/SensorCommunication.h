@@ -1,0 +1,73 @@
+#pragma once
+
+#include "link/FrameCodec.h"
+#include "link/LinkErrors.h"
+#include "link/SerialPort.h"
+#include "link/StopWatch.h" // IWYU pragma: export
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+// The six integers of a response frame, known as response bytes 1 to 6.
+struct ResponseBytes {
+    std::array<int, FrameCodec::kFrameSize> bytes{};
+    int Byte(int n) const { return bytes.at(static_cast<size_t>(n - 1)); }
+};
+
+// The one serial link of the program: every sensor command goes through it, one exchange at a
+// time, on the calling thread.
+class SensorCommunication {
+public:
+    static constexpr int kFrameSpacingMs = 10;
+    static constexpr int kResponseTimeoutMs = 66;
+    static constexpr int kRetryPauseMs = 10;
+    static constexpr int kEchoWaitMs = 20;
+
+    static constexpr int32_t errCannotOpenCommPort = LinkErrors::errCannotOpenCommPort;
+    static constexpr int32_t errNoResponse = LinkErrors::errNoResponse;
+    static constexpr int32_t errInvalidIDtag = LinkErrors::errInvalidIDtag;
+    static constexpr int32_t errInvalidChecksum = LinkErrors::errInvalidChecksum;
+    static constexpr int32_t errAcousticDataTimeOut = LinkErrors::errAcousticDataTimeOut;
+
+    explicit SensorCommunication(std::unique_ptr<SerialPort> port = CreateSystemSerialPort());
+    ~SensorCommunication();
+    SensorCommunication(const SensorCommunication&) = delete;
+    SensorCommunication& operator=(const SensorCommunication&) = delete;
+
+    void OpenCommPort();
+    void CloseCommPort();
+    int32_t PortNumber() const { return m_portNumber; }
+    void SetPortNumber(int32_t n) { m_portNumber = n; }
+    bool PortIsOpen() const;
+    bool SingleWireComm() const { return m_singleWire; }
+    void SetSingleWireComm(bool on) { m_singleWire = on; }
+
+    void AutoSetSingleWireComm();
+    void SendCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
+    ResponseBytes SendCommandAndGetResponse(uint8_t idTag, uint8_t command, int32_t data,
+                                            uint8_t dataHigh);
+    // Entry i of the result is waveform byte i + 1.
+    std::vector<uint8_t> GetAcousticData(uint8_t idTag, int32_t modelFreq, bool lowVoltage,
+                                         bool option1, bool option2, int32_t retries);
+    const std::vector<uint8_t>& AcousticBuffer() const { return m_acoustic; }
+
+    // Transfer size and time-out per attempt of a waveform for a frequency class; false when the
+    // class is not supported.
+    static bool AcousticTransfer(int32_t modelFreq, bool lowVoltage, int* bytes, int* timeoutMs);
+
+private:
+    void TransmitFrame(const FrameCodec::Frame& frame);
+    ResponseBytes GetResponse(uint8_t idTag);
+    void Pause(int milliseconds);
+    void ConsumeEcho();
+
+    std::unique_ptr<SerialPort> m_port;
+    int32_t m_portNumber = 1;
+    bool m_singleWire = false;
+    // Frame starts are spaced on a fine clock so that "10 ms apart" holds to the microsecond,
+    // not just to the millisecond tick.
+    std::chrono::steady_clock::time_point m_lastCommandTime;
+    std::vector<uint8_t> m_acoustic;
+};
