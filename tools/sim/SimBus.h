@@ -1,0 +1,59 @@
+#pragma once
+
+// kesta-sim as a library: a virtual RS-485 bus of up to 32 sensors on a pseudo-terminal (and the
+// CE-test data-acquisition instrument on a second one). Tests run it in-process on its own thread
+// and steer it directly; the kesta-sim program is a thin main around it.
+//
+// This code is deliberately independent of the program's link and sensor classes, so a fault
+// there cannot hide itself by being mirrored here.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace kestasim {
+
+struct SimOptions {
+    QString scenario = QStringLiteral("demo"); // built-in name or path of a JSON scenario file
+    bool fast = false;                         // no wire timing
+    double turnaroundMs = 2.0;                 // sensor's answer delay after a complete frame
+    bool instrument = false;                   // also open the instrument's pseudo-terminal
+    QString traceFile;                         // every frame in and out, time-stamped (optional)
+};
+
+class SimBus {
+public:
+    explicit SimBus(const SimOptions& options);
+    ~SimBus(); // stops the thread and closes the pseudo-terminals
+    SimBus(const SimBus&) = delete;
+    SimBus& operator=(const SimBus&) = delete;
+
+    // Loads the scenario, opens the pseudo-terminal(s) and starts serving. False with a reason
+    // (unknown scenario, malformed file, no pty) in *error.
+    bool Start(QString* error);
+    void Stop();
+
+    QString DevicePath() const;           // the bus device the program opens
+    QString InstrumentDevicePath() const; // empty unless options.instrument
+
+    // One line of the control language (the same as stdin and --control); returns the reply.
+    QString Control(const QString& line);
+
+    // Direct steering, safe from any thread.
+    bool HasSensor(int idTag) const;
+    std::array<uint8_t, 256> Eeprom(int idTag) const;
+    void SetEepromByte(int idTag, int address, uint8_t value);
+    // Frames the bus received that were well formed (any ID tag), per command code (-1: all),
+    // since the last ResetCounters.
+    int FramesReceived(int command = -1) const;
+    void ResetCounters();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace kestasim
