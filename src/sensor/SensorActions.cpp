@@ -1,0 +1,74 @@
+#include "base/Wait.h"
+#include "sensor/RoutineLog.h"
+#include "sensor/Sensor.h"
+
+namespace {
+constexpr uint8_t kCmdPing = 1;
+constexpr uint8_t kCmdPingSet = 4;
+constexpr uint8_t kCmdWriteEeprom = 103;
+constexpr uint8_t kCmdIdTagPreamble = 105;
+constexpr uint8_t kCmdIgnoreComm = 110;
+constexpr uint8_t kCmdBoot = 119;
+constexpr uint8_t kCmdCalMode = 121;
+constexpr uint8_t kBroadcastIdTag = 0;
+constexpr int32_t kIdTagAddress = 40;
+constexpr int kBootPauseMs = 150;
+constexpr int kCalModePauseMs = 80;
+} // namespace
+
+void Sensor::Ping() {
+    RoutineLog log("Sensor.Ping");
+    m_link.SendCommand(m_idTag, kCmdPing, 0, 0);
+}
+
+void Sensor::PerformPingSet() {
+    RoutineLog log("Sensor.PerformPingSet");
+    m_link.SendCommand(m_idTag, kCmdPingSet, 0, 0);
+}
+
+void Sensor::IgnoreComm(int32_t time) {
+    RoutineLog log("Sensor.IgnoreComm");
+    m_link.SendCommand(m_idTag, kCmdIgnoreComm, time, 0);
+}
+
+void Sensor::IgnoreCommAllSensors(int32_t time) {
+    RoutineLog log("Sensor.IgnoreCommAllSensors");
+    m_link.SendCommand(kBroadcastIdTag, kCmdIgnoreComm, time, 0);
+}
+
+void Sensor::Boot() {
+    RoutineLog log("Sensor.Boot");
+    m_link.SendCommand(m_idTag, kCmdBoot, 0, 0);
+    // The window keeps running while the sensor restarts; callers guard against re-entry.
+    WaitMs(kBootPauseMs, true);
+}
+
+void Sensor::ChangeIDTag(uint8_t newIDTag) {
+    RoutineLog log("Sensor.ChangeIDTag");
+    // The sensor only accepts a new ID tag right after this preamble, and takes it on restart;
+    // everything up to the restart still goes to the old address.
+    m_link.SendCommand(m_idTag, kCmdIdTagPreamble, 12, 234);
+    m_link.SendCommand(m_idTag, kCmdWriteEeprom, kIdTagAddress, newIDTag);
+    Boot();
+    m_idTag = newIDTag;
+}
+
+void Sensor::CalVoltageOrCurrentMode(const QString& mode) {
+    RoutineLog log("Sensor.CalVoltageOrCurrentMode");
+    const int on = mode.toUpper() == QLatin1String("ON") ? 1 : 0;
+    m_link.SendCommand(m_idTag, kCmdCalMode, on, 0);
+    WaitMs(kCalModePauseMs, true);
+}
+
+std::vector<uint8_t> Sensor::AcousticData(bool option1, bool option2, int32_t retries) {
+    RoutineLog log("Sensor.AcousticData");
+    const int32_t freq = ModelFreq();
+    const bool lowVoltage = LowVoltage();
+    return m_link.GetAcousticData(m_idTag, freq, lowVoltage, option1, option2, retries);
+}
+
+uint8_t Sensor::WaveformTemperatureA2D(bool update, Sensor& selected) {
+    if (update)
+        m_waveformTemperature = static_cast<uint8_t>(selected.Temperature(true));
+    return m_waveformTemperature;
+}

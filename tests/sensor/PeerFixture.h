@@ -1,0 +1,50 @@
+#pragma once
+
+#include "FakeSensorPeer.h"
+#include "base/Prompter.h"
+#include "link/SensorCommunication.h"
+#include "sensor/Sensor.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A real link on a real pseudo-terminal to scripted sensors; one sensor at ID tag 5 by default.
+class PeerFixture : public ::testing::Test {
+protected:
+    static constexpr int kPort = 47;
+    static constexpr uint8_t kId = 5;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.IsValid());
+        FakeSensorPeer::Device d;
+        d.code = 101;
+        d.fwVersion = 60;
+        peer.AddDevice(kId, d);
+        peer.PublishAsPort(kPort);
+        link.SetPortNumber(kPort);
+        link.OpenCommPort();
+        ASSERT_TRUE(link.PortIsOpen());
+        sensor = std::make_unique<Sensor>(link, kId);
+    }
+
+    // The frames the peer saw with this command, in order.
+    std::vector<FakeSensorPeer::Frame> FramesOf(int command) const {
+        std::vector<FakeSensorPeer::Frame> out;
+        for (const auto& f : peer.Frames())
+            if (f.Command() == command)
+                out.push_back(f);
+        return out;
+    }
+
+    // Writes are not answered, so the last one may still be on its way when a call returns.
+    void WaitForFrames(int count) const {
+        for (int i = 0; i < 200 && peer.Count(-1) < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    FakeSensorPeer peer;
+    SensorCommunication link;
+    std::unique_ptr<Sensor> sensor;
+    RecordingPrompter prompter;
+    ScopedPrompter promptScope{prompter};
+};

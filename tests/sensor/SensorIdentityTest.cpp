@@ -1,0 +1,157 @@
+#include "PeerFixture.h"
+
+#include "base/KestaError.h"
+
+namespace {
+
+class SensorIdentity : public PeerFixture {};
+
+TEST_F(SensorIdentity, IdentifiesOnFirstIdentityReadOnlyAndOnlyOnce) {
+    EXPECT_FALSE(sensor->IdentificationLoaded());
+    EXPECT_EQ(sensor->IDTag(), kId);
+    sensor->SetBootloaderOnly(true);
+    EXPECT_TRUE(sensor->BootloaderOnly());
+    EXPECT_EQ(peer.Count(-1), 0) << "creating the object or reading IDTag/BootloaderOnly talks";
+
+    EXPECT_EQ(sensor->Model(), QStringLiteral("X-510/95"));
+    ASSERT_EQ(peer.Count(-1), 1);
+    const auto f = peer.Frames().front();
+    EXPECT_EQ(f.Id(), kId);
+    EXPECT_EQ(f.Command(), 123);
+    EXPECT_EQ(f.Low(), 0);
+    EXPECT_EQ(f.High(), 0);
+    EXPECT_TRUE(sensor->IdentificationLoaded());
+
+    EXPECT_EQ(sensor->SensorCode(), 101);
+    EXPECT_EQ(sensor->FWVersion(), 60);
+    EXPECT_TRUE(sensor->PlusEnabled());
+    EXPECT_EQ(sensor->UserModelName(), QStringLiteral("RQ43A-E"));
+    EXPECT_EQ(sensor->ModelFreq(), 95);
+    EXPECT_EQ(sensor->nSecPerT1Tick(), 800);
+    EXPECT_FALSE(sensor->CurrentOutput());
+    EXPECT_FALSE(sensor->CommOnlyOutput());
+    EXPECT_FALSE(sensor->LowVoltage());
+    EXPECT_FALSE(sensor->DualXduc());
+    EXPECT_EQ(peer.Count(-1), 1) << "identity is cached after a success";
+}
+
+TEST_F(SensorIdentity, EveryIdentityGetterTriggersIdentification) {
+    using Getter = std::function<void(Sensor&)>;
+    const std::pair<const char*, Getter> getters[] = {
+        {"SensorCode", [](Sensor& s) { s.SensorCode(); }},
+        {"FWVersion", [](Sensor& s) { s.FWVersion(); }},
+        {"PlusEnabled", [](Sensor& s) { s.PlusEnabled(); }},
+        {"Model", [](Sensor& s) { s.Model(); }},
+        {"UserModelName", [](Sensor& s) { s.UserModelName(); }},
+        {"ModelFreq", [](Sensor& s) { s.ModelFreq(); }},
+        {"nSecPerT1Tick", [](Sensor& s) { s.nSecPerT1Tick(); }},
+        {"CurrentOutput", [](Sensor& s) { s.CurrentOutput(); }},
+        {"CommOnlyOutput", [](Sensor& s) { s.CommOnlyOutput(); }},
+        {"LowVoltage", [](Sensor& s) { s.LowVoltage(); }},
+        {"DualXduc", [](Sensor& s) { s.DualXduc(); }},
+    };
+    for (const auto& [name, get] : getters) {
+        peer.ClearFrames();
+        Sensor fresh(link, kId);
+        get(fresh);
+        EXPECT_EQ(peer.Count(123), 1) << name;
+        EXPECT_TRUE(fresh.IdentificationLoaded()) << name;
+    }
+}
+
+TEST_F(SensorIdentity, FailedIdentificationIsNotCachedAndIsRetriedOnTheNextRead) {
+    peer.DropResponses(2); // the first exchange and the link's own retry
+    try {
+        sensor->FWVersion();
+        FAIL() << "no error reached the reader";
+    } catch (const KestaError& e) {
+        EXPECT_EQ(e.Number(), SensorCommunication::errNoResponse);
+    }
+    EXPECT_FALSE(sensor->IdentificationLoaded());
+    EXPECT_EQ(peer.Count(123), 2);
+
+    EXPECT_EQ(sensor->FWVersion(), 60);
+    EXPECT_TRUE(sensor->IdentificationLoaded());
+    EXPECT_EQ(peer.Count(123), 3);
+}
+
+TEST_F(SensorIdentity, PlusRuleByFirmwareVersion) {
+    struct Case {
+        int fw;
+        int marker; // EEPROM 239
+        bool plus;
+        int eepromReads;
+        const char* userName;
+    };
+    const Case cases[] = {
+        {59, 254, false, 0, "RQ43"},   {60, 0, true, 0, "RQ43A-E"},
+        {68, 0, true, 0, "RQ43A-E"},   {69, 254, true, 1, "RQ43A-E"},
+        {69, 253, false, 1, "RQ43A"},  {69, 1, false, 1, "RQ43A"},
+        {120, 254, true, 1, "RQ43A-E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("fw %1 marker %2").arg(c.fw).arg(c.marker).toStdString());
+        FakeSensorPeer::Device d;
+        d.code = 101;
+        d.fwVersion = c.fw;
+        d.eeprom[239] = static_cast<uint8_t>(c.marker);
+        peer.AddDevice(kId, d);
+        peer.ClearFrames();
+        Sensor s(link, kId);
+        EXPECT_EQ(s.PlusEnabled(), c.plus);
+        EXPECT_EQ(s.UserModelName(), QString::fromLatin1(c.userName));
+        const auto reads = FramesOf(104);
+        ASSERT_EQ(static_cast<int>(reads.size()), c.eepromReads);
+        if (!reads.empty()) {
+            EXPECT_EQ(reads[0].Low(), 239);
+            EXPECT_EQ(reads[0].High(), 0);
+        }
+    }
+}
+
+TEST_F(SensorIdentity, CapabilitiesFollowTheModelTable) {
+    struct Case {
+        int code;
+        const char* model;
+        int freq, ns;
+        bool current, commOnly, lowVoltage, dual;
+    };
+    const Case cases[] = {
+        {106, "X-710/160", 150, 400, false, false, false, true},
+        {104, "X-515/150", 150, 400, false, true, true, false},
+        {140, "X-530/210", 210, 200, true, false, false, false},
+        {147, "X-730/95", 95, 800, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FakeSensorPeer::Device d;
+        d.code = c.code;
+        d.fwVersion = 70;
+        peer.AddDevice(kId, d);
+        Sensor s(link, kId);
+        EXPECT_EQ(s.Model(), QString::fromLatin1(c.model));
+        EXPECT_EQ(s.ModelFreq(), c.freq);
+        EXPECT_EQ(s.nSecPerT1Tick(), c.ns);
+        EXPECT_EQ(s.CurrentOutput(), c.current);
+        EXPECT_EQ(s.CommOnlyOutput(), c.commOnly);
+        EXPECT_EQ(s.LowVoltage(), c.lowVoltage);
+        EXPECT_EQ(s.DualXduc(), c.dual);
+    }
+}
+
+TEST_F(SensorIdentity, UnknownCodeIsUnknownWithoutAMessage) {
+    FakeSensorPeer::Device d;
+    d.code = 120;
+    d.fwVersion = 70;
+    peer.AddDevice(kId, d);
+    Sensor s(link, kId);
+    EXPECT_EQ(s.Model(), QStringLiteral("Unknown"));
+    EXPECT_EQ(s.UserModelName(), QStringLiteral("Unknown"));
+    EXPECT_EQ(s.SensorCode(), 120);
+    EXPECT_EQ(s.ModelFreq(), 0);
+    EXPECT_EQ(s.nSecPerT1Tick(), 0);
+    EXPECT_TRUE(s.IdentificationLoaded());
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+} // namespace
