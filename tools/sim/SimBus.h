@@ -22,6 +22,7 @@ struct SimOptions {
     double turnaroundMs = 2.0;                 // sensor's answer delay after a complete frame
     bool instrument = false;                   // also open the instrument's pseudo-terminal
     QString traceFile;                         // every frame in and out, time-stamped (optional)
+    bool singleWire = false;                   // the wiring echoes every byte (also per scenario)
 };
 
 class SimBus {
@@ -50,6 +51,10 @@ public:
     // since the last ResetCounters.
     int FramesReceived(int command = -1) const;
     void ResetCounters();
+
+    // The sensor's analog output as it stands (mV, or uA on current-output models); 0 if absent.
+    double AnalogOutput(int idTag) const;
+    QString ScenarioName() const;
 
 private:
     struct Impl;

@@ -1,0 +1,268 @@
+// The line-based control language shared by stdin, the --control socket and SimBus::Control.
+
+#include "BusState.h"
+#include "Scenario.h"
+
+#include <QStringList>
+
+namespace kestasim {
+
+namespace {
+
+QString Error(const QString& text) { return QStringLiteral("error: ") + text; }
+
+// "all" or one ID tag that is on the bus; fills the sensors the command applies to.
+QString Targets(BusState& st, const QString& word, std::vector<SimSensor*>* out) {
+    if (word.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        for (const auto& s : st.sensors)
+            out->push_back(s.get());
+        return {};
+    }
+    bool ok = false;
+    const int id = word.toInt(&ok);
+    if (!ok)
+        return Error(QStringLiteral("\"%1\" is not an ID tag (1..32) or \"all\"").arg(word));
+    SimSensor* s = st.Find(id);
+    if (!s)
+        return Error(QStringLiteral("no sensor with ID tag %1 (see \"list\")").arg(id));
+    out->push_back(s);
+    return {};
+}
+
+void Remeasure(BusState& st, SimSensor* s) {
+    if (!(s->eeprom[ee::kSoftwareTrigger] & 1))
+        s->Measure(st.rng);
+}
+
+QString EepromDump(const SimSensor& s) {
+    QStringList lines;
+    for (int row = 0; row < 256; row += 16) {
+        QString line = QStringLiteral("%1:").arg(row, 3, 10, QLatin1Char(' '));
+        for (int i = 0; i < 16; ++i)
+            line += QStringLiteral(" %1").arg(s.eeprom[size_t(row + i)], 3, 10, QLatin1Char(' '));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString ControlHelp() {
+    return QStringLiteral(
+        "Control commands (one per line; ID is an ID tag 1..32, \"all\" where noted):\n"
+        "  help                         this text\n"
+        "  list                         every sensor: model, part number, target, faults\n"
+        "  show ID                      status, analog output and state of one sensor\n"
+        "  target ID|all DIST [PCT]     move the target (48, 48in, 1.2m, 120cm, 900mm, 4ft);\n"
+        "                               PCT sets its echo strength 0..100\n"
+        "  target ID|all none           take the target away (echo lost)\n"
+        "  strength ID|all PCT          echo strength 0..100\n"
+        "  temp ID|all DEGC             air temperature at the sensor(s), degrees C\n"
+        "  fault ID|bus KIND [SHARE] [ARG]   inject a fault (SHARE 0..1 or 30%; kinds below)\n"
+        "  clear ID|bus [KIND]          clear one or all faults\n"
+        "  unplug ID / plug ID          take a sensor off the bus / plug it back (it restarts)\n"
+        "  eeprom ID                    the sensor's 256 EEPROM bytes in decimal\n"
+        "  poke ID ADDR VALUE           set one EEPROM byte directly\n"
+        "  add ID [CODE [FW]]           add a sensor (default code 102, firmware 72)\n"
+        "  add ID bootloader            add a unit without firmware\n"
+        "  add ID foreign [CODE]        add a device of another family (default code 77)\n"
+        "  remove ID                    remove a sensor\n"
+        "  wiring single|two            single wire: the bus returns every byte sent\n"
+        "  counters                     frames received per command code\n"
+        "Faults: silent, drop (default share 50%), checksum, wrong-id [TAG], short,\n"
+        "        late [MS] (default 80), garbage [BYTES] (default 3), unplugged");
+}
+
+QString RunControl(BusState& st, const QString& line) {
+    const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (w.isEmpty())
+        return {};
+    const QString cmd = w[0].toLower();
+    std::vector<SimSensor*> sensors;
+    auto need = [&](int n, const char* usage) -> QString {
+        return w.size() < n ? Error(QStringLiteral("usage: %1").arg(QLatin1String(usage))) : QString();
+    };
+
+    if (cmd == QLatin1String("help"))
+        return ControlHelp();
+    if (cmd == QLatin1String("list")) {
+        QStringList lines;
+        lines << QStringLiteral("scenario %1, %2 sensor(s), %3 wiring, bus faults: %4")
+                     .arg(st.scenarioName)
+                     .arg(st.sensors.size())
+                     .arg(st.singleWire ? QStringLiteral("single-wire") : QStringLiteral("two-wire"))
+                     .arg(st.busFaults.Describe());
+        for (const auto& s : st.sensors)
+            lines << s->Describe();
+        return lines.join(QLatin1Char('\n'));
+    }
+    if (cmd == QLatin1String("counters")) {
+        QStringList parts;
+        for (int c = 0; c < 256; ++c)
+            if (st.framesByCommand[size_t(c)])
+                parts << QStringLiteral("%1: %2").arg(c).arg(st.framesByCommand[size_t(c)]);
+        return QStringLiteral("%1 frames (%2)").arg(st.framesTotal).arg(parts.join(QStringLiteral(", ")));
+    }
+    if (cmd == QLatin1String("wiring")) {
+        if (auto e = need(2, "wiring single|two"); !e.isEmpty())
+            return e;
+        st.singleWire = w[1].toLower() == QLatin1String("single");
+        return QStringLiteral("ok: %1 wiring").arg(st.singleWire ? "single-wire" : "two-wire");
+    }
+    if (cmd == QLatin1String("show") || cmd == QLatin1String("eeprom")) {
+        if (auto e = need(2, "show|eeprom ID"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        QStringList out;
+        for (SimSensor* s : sensors)
+            out << (cmd == QLatin1String("show") ? s->Status() : EepromDump(*s));
+        return out.join(QLatin1Char('\n'));
+    }
+    if (cmd == QLatin1String("target") || cmd == QLatin1String("strength") || cmd == QLatin1String("temp")) {
+        if (auto e = need(3, "target|strength|temp ID|all VALUE"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        bool ok = true;
+        if (cmd == QLatin1String("target")) {
+            const bool none = w[2].toLower() == QLatin1String("none");
+            const auto d = none ? std::optional<double>(0.0) : ParseDistance(w[2]);
+            int pct = -1;
+            if (w.size() > 3)
+                pct = w[3].chopped(w[3].endsWith(QLatin1Char('%')) ? 1 : 0).toInt(&ok);
+            if (!d || !ok || pct > 100)
+                return Error(QStringLiteral("usage: target ID|all DIST|none [PCT], e.g. target 1 1.2m 75"));
+            for (SimSensor* s : sensors) {
+                s->targetPresent = !none;
+                if (!none)
+                    s->distanceIn = *d;
+                if (pct >= 0)
+                    s->strengthPct = pct;
+            }
+        } else if (cmd == QLatin1String("strength")) {
+            const int pct = w[2].chopped(w[2].endsWith(QLatin1Char('%')) ? 1 : 0).toInt(&ok);
+            if (!ok || pct < 0 || pct > 100)
+                return Error(QStringLiteral("strength is a percentage 0..100"));
+            for (SimSensor* s : sensors)
+                s->strengthPct = pct;
+        } else {
+            const double c = w[2].toDouble(&ok);
+            if (!ok || c < -60 || c > 150)
+                return Error(QStringLiteral("temperature is in degrees C, -60..150"));
+            for (SimSensor* s : sensors)
+                s->airC = c;
+        }
+        for (SimSensor* s : sensors)
+            Remeasure(st, s);
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("fault") || cmd == QLatin1String("clear")) {
+        if (auto e = need(cmd == QLatin1String("fault") ? 3 : 2, "fault ID|bus KIND [SHARE] [ARG] / clear ID|bus [KIND]"); !e.isEmpty())
+            return e;
+        std::vector<FaultSet*> sets;
+        if (w[1].toLower() == QLatin1String("bus")) {
+            sets.push_back(&st.busFaults);
+        } else {
+            if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+                return e;
+            for (SimSensor* s : sensors)
+                sets.push_back(&s->faults);
+        }
+        FaultKind kind = FaultKind::Silent;
+        if (w.size() > 2 && !ParseFaultKind(w[2], &kind))
+            return Error(QStringLiteral("unknown fault \"%1\" (known: %2)").arg(w[2], FaultNames().join(QStringLiteral(", "))));
+        if (cmd == QLatin1String("clear")) {
+            for (FaultSet* f : sets) {
+                if (w.size() > 2)
+                    (*f)[kind] = Fault{};
+                else
+                    *f = FaultSet{};
+            }
+            return QStringLiteral("ok");
+        }
+        // Arguments: a share has a "%" or a point or is 0..1; anything else is the argument.
+        QString share, arg;
+        for (int i = 3; i < w.size(); ++i) {
+            const bool looksLikeShare = w[i].endsWith(QLatin1Char('%')) || w[i].contains(QLatin1Char('.'));
+            (looksLikeShare && share.isEmpty() ? share : arg) = w[i];
+        }
+        Fault fault;
+        if (const QString problem = MakeFault(kind, share, arg, &fault); !problem.isEmpty())
+            return Error(problem);
+        for (FaultSet* f : sets)
+            (*f)[kind] = fault;
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("unplug") || cmd == QLatin1String("plug")) {
+        if (auto e = need(2, "unplug|plug ID|all"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        for (SimSensor* s : sensors) {
+            const bool wasOut = s->faults[FaultKind::Unplugged].on;
+            s->faults[FaultKind::Unplugged].on = cmd == QLatin1String("unplug");
+            if (cmd == QLatin1String("plug") && wasOut) // power comes back: a fresh start
+                s->Restart(SimClock::now());
+        }
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("poke")) {
+        if (auto e = need(4, "poke ID ADDR VALUE"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        bool ok1 = false, ok2 = false;
+        const int a = w[2].toInt(&ok1, 0), v = w[3].toInt(&ok2, 0);
+        if (!ok1 || !ok2 || a < 0 || a > 255 || v < 0 || v > 255)
+            return Error(QStringLiteral("address and value are 0..255"));
+        for (SimSensor* s : sensors) {
+            s->eeprom[size_t(a)] = uint8_t(v);
+            Remeasure(st, s);
+        }
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("add")) {
+        if (auto e = need(2, "add ID [CODE [FW]] | add ID bootloader | add ID foreign [CODE]"); !e.isEmpty())
+            return e;
+        bool ok = false;
+        SensorSpec spec;
+        spec.id = w[1].toInt(&ok);
+        if (!ok || spec.id < 1 || spec.id > 32)
+            return Error(QStringLiteral("ID tag must be 1..32"));
+        if (st.Find(spec.id))
+            return Error(QStringLiteral("ID tag %1 is taken").arg(spec.id));
+        int next = 2;
+        const QString kind = w.value(2).toLower();
+        if (kind == QLatin1String("bootloader")) {
+            spec.kind = SensorKind::Bootloader;
+            next = 3;
+        } else if (kind == QLatin1String("foreign")) {
+            spec.kind = SensorKind::Foreign;
+            spec.code = 77;
+            next = 3;
+        }
+        bool okCode = true, okFw = true;
+        if (w.size() > next)
+            spec.code = w[next].toInt(&okCode);
+        if (w.size() > next + 1)
+            spec.firmware = w[next + 1].toInt(&okFw);
+        if (!okCode || !okFw || spec.code < 0 || spec.code > 255 || spec.firmware < 0 || spec.firmware > 255)
+            return Error(QStringLiteral("code and firmware are numbers 0..255"));
+        st.sensors.push_back(BuildSensor(spec, st.airC));
+        st.sensors.back()->Measure(st.rng);
+        return QStringLiteral("ok: ") + st.sensors.back()->Describe();
+    }
+    if (cmd == QLatin1String("remove")) {
+        if (auto e = need(2, "remove ID"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        for (SimSensor* s : sensors)
+            std::erase_if(st.sensors, [s](const auto& p) { return p.get() == s; });
+        return QStringLiteral("ok");
+    }
+    return Error(QStringLiteral("unknown command \"%1\" (try \"help\")").arg(w[0]));
+}
+
+} // namespace kestasim

@@ -1,0 +1,32 @@
+#pragma once
+
+// The echo a sensor's receiver sees after a ping, sampled as the sensor hands it over (one byte
+// per sample, 0..255 over the receiver's 5 V, or 3 V on low-voltage models): the transmit burst
+// and its ring-down, the target's echo at its time of flight, a weaker second bounce, and noise.
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace kestasim {
+
+struct EchoSetup {
+    int freq = 150;
+    bool lowVoltage = false;
+    bool shortPing = false;
+    bool highGain = false;
+    bool target = true;
+    double distanceIn = 48.0;
+    int strengthPct = 75; // echo strength of the target, 0..100
+    double airC = 20.0;   // temperature of the air the sound travels through
+    uint32_t seed = 1;
+};
+
+// Round-trip time of flight in microseconds for a target at distanceIn inches.
+double TimeOfFlightUs(double distanceIn, double airC);
+// The inverse: how far a round trip of us microseconds reaches.
+double DistanceForUs(double us, double airC);
+
+QByteArray EchoWaveform(const EchoSetup& setup);
+
+} // namespace kestasim

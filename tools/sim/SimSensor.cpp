@@ -1,0 +1,287 @@
+#include "SimSensor.h"
+
+#include "EchoModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestasim {
+
+namespace {
+constexpr auto kRestartTime = std::chrono::milliseconds(100);
+constexpr double kIgnoreUnitUs = 51.2;
+
+double CountToCelsius(int count, bool lowVoltage) {
+    return lowVoltage ? count * 600.0 / 1023.0 - 50.0 : -50.0 + 135.0 * count / 276.21;
+}
+int CelsiusToCount(double c, bool lowVoltage) {
+    const double count = lowVoltage ? (c + 50.0) * 1023.0 / 600.0 : (c + 50.0) * 276.21 / 135.0;
+    return int(std::lround(count));
+}
+} // namespace
+
+SimSensor::SimSensor(int id, SensorKind k, int c, int fw) : idTag(id), kind(k), code(c), firmware(fw) {
+    FactoryIdentity who;
+    who.code = c;
+    who.firmware = fw;
+    who.plus = fw >= 60;
+    who.idTag = id;
+    who.serial = 24000 + uint32_t(id);
+    FactoryEeprom(who, &eeprom);
+}
+
+bool SimSensor::Hears(SimClock::time_point t) const {
+    return !faults[FaultKind::Unplugged].on && t >= deafUntil && t >= ignoreUntil && t >= busyUntil;
+}
+
+Reaction SimSensor::Answer(int id, int b2, int b3, int b4, int b5) {
+    Reaction r;
+    r.answer = true;
+    r.frame = {uint8_t(id), uint8_t(b2), uint8_t(b3), uint8_t(b4), uint8_t(b5), 0};
+    r.frame[5] = uint8_t(r.frame[0] + r.frame[1] + r.frame[2] + r.frame[3] + r.frame[4]);
+    return r;
+}
+
+void SimSensor::Restart(SimClock::time_point now) {
+    deafUntil = now + kRestartTime;
+    ignoreUntil = {};
+    busyUntil = {};
+    calibrationMode = false;
+    maintenance = false;
+    m_preamble = false;
+    m_zone = -1;
+    const int stored = eeprom[ee::kIdTag];
+    if (stored >= 1 && stored <= 254)
+        idTag = stored;
+    std::mt19937 rng{uint32_t(idTag)};
+    m_last = Measure(rng);
+}
+
+double SimSensor::MaxRangeIn() const {
+    const ModelInfo m = Model();
+    const WaveformWindow w = WindowFor(m.freq, m.lowVoltage);
+    return DistanceForUs(w.endUs, airC) * 0.95;
+}
+
+double SimSensor::MinRangeIn() const {
+    // Nothing closer than the long-ping blanking time can be told from the transmit ring-down.
+    const ModelInfo m = Model();
+    const WaveformWindow w = WindowFor(m.freq, m.lowVoltage);
+    return DistanceForUs(Word(eeprom, ee::kLockOutLp) / w.ticksPerUs, airC);
+}
+
+int SimSensor::TemperatureCount() const {
+    const int cal = int(int8_t(eeprom[ee::kTempCal]));
+    return std::clamp(CelsiusToCount(airC, Model().lowVoltage) + cal, 0, 255);
+}
+
+Measurement SimSensor::Measure(std::mt19937& rng) {
+    const ModelInfo model = Model();
+    Measurement m;
+    m.temperature = TemperatureCount();
+    m.error = (eeprom[ee::kErrors] & 0x0f) != 0;
+    const bool switchMode = eeprom[ee::kSwitchMode] & 1;
+    const double maxIn = switchMode ? std::min(MaxRangeIn(), Word(eeprom, ee::kUserMaxRange) / 128.0)
+                                    : MaxRangeIn();
+    m.detected = targetPresent && strengthPct > 0 && distanceIn >= MinRangeIn() && distanceIn <= maxIn;
+    if (m.detected) {
+        // The firmware turns time of flight into distance with the temperature it believes in:
+        // its own reading, or the preset one under manual compensation.
+        const int believedCount = (eeprom[ee::kManualComp] & 1) ? eeprom[ee::kManualTemp] : m.temperature;
+        const double believedC = CountToCelsius(believedCount, model.lowVoltage);
+        const WaveformWindow w = WindowFor(model.freq, model.lowVoltage);
+        const double us = TimeOfFlightUs(distanceIn, airC) + int16_t(Word(eeprom, ee::kRangeCal)) / w.ticksPerUs;
+        double counts = DistanceForUs(us, believedC) * 128.0;
+        if (rangeNoise > 0)
+            counts += std::uniform_int_distribution<int>(-rangeNoise, rangeNoise)(rng);
+        m.range = std::clamp(int(std::lround(counts)), 0, 65535);
+        m.level = std::clamp(int(std::lround(strengthPct / 25.0)), 1, 4);
+    } else {
+        m.range = m_last.range; // the last good reading is held while the echo is lost
+        m.level = 0;
+    }
+    m.switchOn = switchMode && SwitchOutput(m.detected, m.range);
+    m_last = m;
+    return m;
+}
+
+bool SimSensor::SwitchOutput(bool detected, int range) {
+    const int outs = eeprom[ee::kDigOuts];
+    const int close = Word(eeprom, ee::kCloseSp);
+    const int far = Word(eeprom, ee::kFarSp);
+    const double hyst = eeprom[ee::kHysteresis] / 100.0;
+    int zone = 3;
+    if (detected) {
+        // A zone is left only once the reading is past its edge by the hysteresis share.
+        const double closeEdge = close * (1.0 + (m_zone == 0 ? hyst : 0.0));
+        const double farEdge = far * (1.0 - (m_zone == 2 ? hyst : 0.0));
+        zone = range < closeEdge ? 0 : range > farEdge ? 2 : 1;
+    }
+    m_zone = zone;
+    switch (zone) {
+    case 0: m_switch = outs & 0x10; break;
+    case 2: m_switch = outs & 0x02; break;
+    case 3: m_switch = outs & 0x01; break;
+    default:
+        if (!(outs & 0x08)) // "no change" keeps whatever the output was
+            m_switch = outs & 0x04;
+        break;
+    }
+    return m_switch;
+}
+
+double SimSensor::AnalogOutput() const {
+    const bool current = Model().currentOutput;
+    const double full = current ? 20000.0 : 10000.0;
+    if (calibrationMode)
+        return full;
+    if (eeprom[ee::kSwitchMode] & 1)
+        return m_last.switchOn ? full : (current ? 4000.0 : 0.0);
+    if (!m_last.detected)
+        return Word(eeprom, ee::kLostEcho);
+    const double r1 = Word(eeprom, ee::kRange1), r2 = Word(eeprom, ee::kRange2);
+    const double o1 = Word(eeprom, ee::kOut1), o2 = Word(eeprom, ee::kOut2);
+    if (r1 == r2)
+        return o1;
+    const double v = o1 + (m_last.range - r1) * (o2 - o1) / (r2 - r1);
+    return std::clamp(v, std::min(o1, o2), std::max(o1, o2));
+}
+
+double SimSensor::OutputVolts() const {
+    return Model().currentOutput ? AnalogOutput() * 500.0 / 1e6 : AnalogOutput() / 1000.0;
+}
+
+Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
+                           SimClock::time_point done, std::mt19937& rng) {
+    const bool armed = m_preamble;
+    m_preamble = false;
+    const int id = idTag;
+    if (kind == SensorKind::Bootloader) {
+        // Without firmware only the bootloader listens, and it only ever says who it is.
+        if (command == 3 && !broadcast)
+            return Answer(id, 132, 252, 253, 254);
+        return {};
+    }
+    const bool softwareTrigger = eeprom[ee::kSoftwareTrigger] & 1;
+    Reaction none;
+    switch (command) {
+    case 1:
+    case 4:
+        Measure(rng);
+        return none;
+    case 2:
+    case 3: {
+        if (broadcast)
+            return none;
+        const Measurement m = softwareTrigger ? m_last : Measure(rng);
+        const int flags = (m.level << 4) | (m.detected ? 8 : 0) | (m.switchOn ? 2 : 0) | (m.error ? 1 : 0);
+        return Answer(id, flags, m.range & 255, m.range >> 8, m.temperature);
+    }
+    case 5:
+        return broadcast ? none : Answer(id, low, high, eeprom[ee::kErrors], code);
+    case 100: {
+        if (broadcast)
+            return none;
+        const ModelInfo model = Model();
+        EchoSetup s;
+        s.freq = model.freq;
+        s.lowVoltage = model.lowVoltage;
+        s.shortPing = low == 1;
+        s.highGain = high == 1;
+        s.target = targetPresent;
+        s.distanceIn = distanceIn;
+        s.strengthPct = strengthPct;
+        s.airC = airC;
+        s.seed = rng();
+        Reaction r;
+        r.bulk = EchoWaveform(s);
+        r.bulkDelayMs = WindowFor(model.freq, model.lowVoltage).endUs / 1000.0;
+        return r;
+    }
+    case 103:
+        // The ID tag byte only changes right after the preamble; a stray write cannot move a sensor.
+        if (low != ee::kIdTag || armed)
+            eeprom[low & 255] = uint8_t(high);
+        return none;
+    case 104: {
+        if (broadcast)
+            return none;
+        const int a = low + 256 * high;
+        const int b0 = a <= 255 ? eeprom[a] : 255;
+        const int b1 = a + 1 <= 255 ? eeprom[a + 1] : 255;
+        return Answer(id, 104, low, b0, b1);
+    }
+    case 105:
+        m_preamble = low == 12 && high == 234;
+        return none;
+    case 110: {
+        const auto span = std::chrono::duration<double, std::micro>((low + 256 * high) * kIgnoreUnitUs);
+        ignoreUntil = done + std::chrono::duration_cast<SimClock::duration>(span);
+        return none;
+    }
+    case 117: {
+        if (broadcast)
+            return none;
+        const ModelInfo model = Model();
+        const int ticks = std::min(65535, int(TimeOfFlightUs(distanceIn, airC) * WindowFor(model.freq, model.lowVoltage).ticksPerUs));
+        return Answer(id, ticks & 255, ticks >> 8, m_last.level * 60, m_last.temperature);
+    }
+    case 119:
+        Restart(done);
+        return none;
+    case 121:
+        calibrationMode = low == 1;
+        return none;
+    case 123:
+        return broadcast ? none : Answer(id, 123, code, firmware, 0);
+    case 126:
+        maintenance = low == 38;
+        return none;
+    default:
+        return none; // unknown codes are ignored, as the firmware does
+    }
+}
+
+QString SimSensor::Describe() const {
+    const ModelInfo m = Model();
+    QString what;
+    if (kind == SensorKind::Bootloader)
+        what = QStringLiteral("bootloader only");
+    else
+        what = QStringLiteral("code %1 fw %2 %3 kHz %4%5%6")
+                   .arg(code)
+                   .arg(firmware)
+                   .arg(m.freq)
+                   .arg(m.currentOutput ? QStringLiteral("current") : QStringLiteral("voltage"))
+                   .arg(eeprom[ee::kPlus] == 254 ? QStringLiteral(" plus") : QString())
+                   .arg(kind == SensorKind::Foreign ? QStringLiteral(" foreign") : QString());
+    const QString target = targetPresent
+                               ? QStringLiteral("%1 in, %2%").arg(distanceIn, 0, 'f', 2).arg(strengthPct)
+                               : QStringLiteral("no target");
+    return QStringLiteral("%1: %2; part %3; target %4; %5 C; faults %6")
+        .arg(idTag)
+        .arg(what)
+        .arg(Long(eeprom, ee::kPartNumber))
+        .arg(target)
+        .arg(airC, 0, 'f', 1)
+        .arg(faults.Describe());
+}
+
+QString SimSensor::Status() const {
+    const bool current = Model().currentOutput;
+    return QStringLiteral("%1\nrange %2 (%3 in), temperature count %4, level %5, detected %6, "
+                          "switch %7, error byte %8\noutput %9 %10%11")
+        .arg(Describe())
+        .arg(m_last.range)
+        .arg(m_last.range / 128.0, 0, 'f', 2)
+        .arg(m_last.temperature)
+        .arg(m_last.level)
+        .arg(m_last.detected ? "yes" : "no")
+        .arg(m_last.switchOn ? "on" : "off")
+        .arg(eeprom[ee::kErrors])
+        .arg(AnalogOutput(), 0, 'f', 0)
+        .arg(current ? QStringLiteral("uA") : QStringLiteral("mV"))
+        .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString());
+}
+
+} // namespace kestasim

@@ -1,0 +1,184 @@
+// kesta-sim: the simulated sensor bus as a program. Everything real lives in the library; this
+// file parses the command line, makes the links, and feeds control lines in from stdin and the
+// control socket until SIGINT or SIGTERM.
+
+#include "BusState.h"
+#include "Faults.h"
+#include "Scenario.h"
+#include "SimBus.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[1], &c, 1);
+}
+
+void Print(const QString& text) {
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString HelpText() {
+    return QStringLiteral(
+               "A simulated RS-485 bus of up to 32 ultrasonic distance sensors (and the CE test's\n"
+               "data-acquisition instrument) on pseudo-terminals. Open the printed device (or the\n"
+               "--link) at 19200,n,8,1 like a serial port.\n\n"
+               "Built-in scenarios (--scenario NAME), or a JSON file (see tools/sim/README.md):\n%1\n\n"
+               "%2\n\n"
+               "Wire timing: each byte takes 10/19200 s, a sensor answers 2 ms (--turnaround) after a\n"
+               "complete frame; --fast answers at once.")
+        .arg(kestasim::BuiltInScenarioHelp(), kestasim::ControlHelp());
+}
+
+bool MakeLink(const QString& link, const QString& target) {
+    const QFileInfo info(link);
+    if (info.isSymLink() || info.exists()) {
+        if (!info.isSymLink()) {
+            Print(QStringLiteral("kesta-sim: %1 exists and is not a link; not replacing it").arg(link));
+            return false;
+        }
+        ::unlink(qPrintable(link));
+    }
+    if (::symlink(qPrintable(target), qPrintable(link)) != 0) {
+        Print(QStringLiteral("kesta-sim: cannot create the link %1").arg(link));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kesta-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(HelpText());
+    parser.addHelpOption();
+    const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Built-in scenario or JSON file (default demo)."), QStringLiteral("NAME|FILE.json"), QStringLiteral("demo"));
+    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Make PATH a symbolic link to the bus device."), QStringLiteral("PATH"));
+    const QCommandLineOption instrumentLink(QStringLiteral("instrument-link"), QStringLiteral("Also simulate the instrument; make PATH a link to its device."), QStringLiteral("PATH"));
+    const QCommandLineOption fast(QStringLiteral("fast"), QStringLiteral("No wire timing: answers come at once."));
+    const QCommandLineOption control(QStringLiteral("control"), QStringLiteral("Accept control lines on a local socket at PATH."), QStringLiteral("PATH"));
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Write every frame in and out, time-stamped, to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption turnaround(QStringLiteral("turnaround"), QStringLiteral("Sensor answer delay after a frame (default 2)."), QStringLiteral("MS"), QStringLiteral("2"));
+    const QCommandLineOption singleWire(QStringLiteral("single-wire"), QStringLiteral("Single-wire wiring: the bus returns every byte sent."));
+    parser.addOptions({scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire});
+    parser.process(app);
+
+    kestasim::SimOptions options;
+    options.scenario = parser.value(scenario);
+    options.fast = parser.isSet(fast);
+    options.instrument = parser.isSet(instrumentLink);
+    options.traceFile = parser.value(trace);
+    options.singleWire = parser.isSet(singleWire);
+    bool ok = false;
+    options.turnaroundMs = parser.value(turnaround).toDouble(&ok);
+    if (!ok || options.turnaroundMs < 0 || options.turnaroundMs > 1000) {
+        Print(QStringLiteral("kesta-sim: --turnaround takes milliseconds, 0..1000"));
+        return 2;
+    }
+
+    kestasim::SimBus bus(options);
+    QString error;
+    if (!bus.Start(&error)) {
+        Print(QStringLiteral("kesta-sim: ") + error);
+        return 1;
+    }
+    Print(QStringLiteral("scenario: ") + bus.ScenarioName());
+    Print(QStringLiteral("bus: ") + bus.DevicePath());
+    if (options.instrument)
+        Print(QStringLiteral("instrument: ") + bus.InstrumentDevicePath());
+    QStringList links;
+    if (parser.isSet(link) && MakeLink(parser.value(link), bus.DevicePath())) {
+        links << parser.value(link);
+        Print(QStringLiteral("link: %1 -> %2").arg(parser.value(link), bus.DevicePath()));
+    }
+    if (options.instrument && MakeLink(parser.value(instrumentLink), bus.InstrumentDevicePath())) {
+        links << parser.value(instrumentLink);
+        Print(QStringLiteral("instrument link: %1 -> %2").arg(parser.value(instrumentLink), bus.InstrumentDevicePath()));
+    }
+
+    // SIGINT and SIGTERM end the event loop through a socket pair, so cleanup runs normally.
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds);
+    QSocketNotifier signalNotifier(g_signalFds[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] { app.quit(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // Started in the background of a terminal, reading stdin must not stop the process.
+    std::signal(SIGTTIN, SIG_IGN);
+
+    auto runLine = [&](const QString& line) -> QString {
+        const QString trimmed = line.trimmed();
+        if (trimmed == QLatin1String("quit") || trimmed == QLatin1String("exit")) {
+            app.quit();
+            return QStringLiteral("bye");
+        }
+        return bus.Control(trimmed);
+    };
+
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray stdinBuffer;
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
+        char buf[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) { // end of input (or a terminal we may not read): keep serving the bus
+            stdinNotifier.setEnabled(false);
+            return;
+        }
+        stdinBuffer.append(buf, n);
+        int nl;
+        while ((nl = stdinBuffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(stdinBuffer.left(nl));
+            stdinBuffer.remove(0, nl + 1);
+            const QString reply = runLine(line);
+            if (!reply.isEmpty())
+                Print(reply);
+        }
+    });
+
+    QLocalServer server;
+    if (parser.isSet(control)) {
+        QLocalServer::removeServer(parser.value(control));
+        if (!server.listen(parser.value(control)))
+            Print(QStringLiteral("kesta-sim: cannot listen on %1: %2").arg(parser.value(control), server.errorString()));
+        else
+            Print(QStringLiteral("control: ") + server.fullServerName());
+    }
+    QObject::connect(&server, &QLocalServer::newConnection, &app, [&] {
+        while (QLocalSocket* client = server.nextPendingConnection()) {
+            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            QObject::connect(client, &QLocalSocket::readyRead, client, [&, client] {
+                while (client->canReadLine()) {
+                    const QString reply = runLine(QString::fromUtf8(client->readLine()));
+                    client->write((reply + QLatin1Char('\n')).toUtf8());
+                }
+            });
+        }
+    });
+
+    const int rc = app.exec();
+    bus.Stop();
+    for (const QString& l : links)
+        ::unlink(qPrintable(l));
+    if (server.isListening())
+        server.close();
+    return rc;
+}
