@@ -156,6 +156,9 @@ void FakeSensorPeer::Handle(const Frame& f) {
                            d.eeprom[static_cast<size_t>((address + 1) & 0xFF)]);
             break;
         }
+        case 100:
+            reply = d.waveform;
+            break;
         case 105:
             m_preambleSeen = f.Low() == 12 && f.High() == 234;
             break;

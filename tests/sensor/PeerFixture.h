@@ -36,10 +36,17 @@ protected:
         return out;
     }
 
-    // Writes are not answered, so the last one may still be on its way when a call returns.
-    void WaitForFrames(int count) const {
-        for (int i = 0; i < 200 && peer.Count(-1) < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Writes are not answered, so the last one may still be on its way when a call returns:
+    // wait until the line has been quiet for a while.
+    void Drain() const {
+        int seen = -1;
+        for (int i = 0; i < 100; ++i) {
+            const int now = peer.Count(-1);
+            if (now == seen)
+                return;
+            seen = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
     }
 
     FakeSensorPeer peer;
