@@ -1,0 +1,52 @@
+#pragma once
+
+// A deliberately plain client for the simulator's device: POSIX open, termios raw at 19200,
+// read and write. Nothing of the program's own link code, so the two can check each other.
+
+#include "SimBus.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+class SimClient {
+public:
+    explicit SimClient(const QString& devicePath);
+    ~SimClient();
+    SimClient(const SimClient&) = delete;
+    SimClient& operator=(const SimClient&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+    bool Reopen();
+
+    static QByteArray Frame(int id, int command, int low = 0, int high = 0);
+    void Write(const QByteArray& bytes);
+    void Send(int id, int command, int low = 0, int high = 0) { Write(Frame(id, command, low, high)); }
+    void Discard(); // empties the receive buffer, as the program does before each frame
+    QByteArray Read(int count, std::chrono::milliseconds timeout);
+    QByteArray ReadUntilQuiet(std::chrono::milliseconds quiet);
+
+    // Discard, send, and wait for six bytes; nullopt when fewer came.
+    std::optional<std::array<uint8_t, 6>> Exchange(int id, int command, int low = 0, int high = 0,
+                                                   std::chrono::milliseconds timeout = 100ms);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+bool ChecksumOk(const std::array<uint8_t, 6>& r);
+bool ChecksumOk(const QByteArray& six);
+
+// A started in-process simulator for a test; scenarioJson (when given) is written to a file.
+std::unique_ptr<kestasim::SimBus> StartSim(const QString& scenario, bool fast = true,
+                                           bool instrument = false, const QString& trace = {});
+std::unique_ptr<kestasim::SimBus> StartSimJson(const QByteArray& scenarioJson, bool fast = true);
