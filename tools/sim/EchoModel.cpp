@@ -18,14 +18,15 @@ struct Transducer {
     double q;                                 // ringing: decay time constant = q / (pi f)
     double ringdownUs;                        // housing ring-down after the burst
     double absorptionDbPerM;                  // air absorption grows with frequency
+    double sensitivity;                       // echo volts for a full-strength target at 1 ft
 };
 
 Transducer TransducerFor(int freq) {
     if (freq == 95)
-        return {24, 8, 18, 260, 1.5};
+        return {24, 8, 18, 260, 1.5, 20};
     if (freq == 210)
-        return {28, 10, 16, 90, 3.5};
-    return {26, 9, 17, 150, 2.5};
+        return {28, 10, 16, 90, 3.5, 8};
+    return {26, 9, 17, 150, 2.5, 12};
 }
 
 // Envelope of a driven resonator: it builds up while the burst lasts and rings down afterwards.
@@ -67,7 +68,7 @@ QByteArray EchoWaveform(const EchoSetup& s) {
         const double meters = s.distanceIn * 0.0254;
         const double spreading = 12.0 / std::max(s.distanceIn, 6.0);
         const double absorption = std::pow(10.0, -t.absorptionDbPerM * 2.0 * meters / 20.0);
-        echoV = 9.0 * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading * absorption * energy;
+        echoV = t.sensitivity * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading * absorption * energy;
     }
 
     std::mt19937 rng(s.seed);
