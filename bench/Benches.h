@@ -1,0 +1,7 @@
+#pragma once
+
+// Each measurement is one function that prints its figures as "name: value" lines on stdout and
+// returns false when it could not run. main() runs them in order.
+namespace Bench {
+bool Eeprom256Read();
+} // namespace Bench
