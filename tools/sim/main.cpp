@@ -61,6 +61,23 @@ bool MakeLink(const QString& link, const QString& target) {
     return true;
 }
 
+// Client side of the control socket, so a second terminal can steer a running simulator.
+int SendControlLine(const QString& path, const QString& line) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(2000)) {
+        Print(QStringLiteral("kesta-sim: cannot reach %1: %2").arg(path, socket.errorString()));
+        return 1;
+    }
+    socket.write((line + QLatin1Char('\n')).toUtf8());
+    QByteArray reply;
+    // Replies end with a newline; a multi-line reply arrives in one piece, so wait for quiet.
+    while (socket.waitForReadyRead(reply.endsWith('\n') ? 100 : 2000))
+        reply += socket.readAll();
+    std::fputs(reply.constData(), stdout);
+    return reply.startsWith("error:") ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +95,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Write every frame in and out, time-stamped, to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption turnaround(QStringLiteral("turnaround"), QStringLiteral("Sensor answer delay after a frame (default 2)."), QStringLiteral("MS"), QStringLiteral("2"));
     const QCommandLineOption singleWire(QStringLiteral("single-wire"), QStringLiteral("Single-wire wiring: the bus returns every byte sent."));
-    parser.addOptions({scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire});
+    const QCommandLineOption send(QStringLiteral("send"), QStringLiteral("Client mode: send LINE to the running simulator at --control PATH, print the reply, exit."), QStringLiteral("LINE"));
+    parser.addOptions({scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire, send});
     parser.process(app);
+
+    if (parser.isSet(send)) {
+        if (!parser.isSet(control)) {
+            Print(QStringLiteral("kesta-sim: --send needs --control PATH of the running simulator"));
+            return 2;
+        }
+        return SendControlLine(parser.value(control), parser.value(send));
+    }
 
     kestasim::SimOptions options;
     options.scenario = parser.value(scenario);
