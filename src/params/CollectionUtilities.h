@@ -23,7 +23,9 @@ bool CollectionContains(const Collection& collection, const Value& value) {
     return CollectionIndexOf(collection, value) != 0;
 }
 
-template <class Collection> void ClearCollection(Collection& collection) { collection.clear(); }
+template <class Collection> void ClearCollection(Collection& collection) {
+    collection.clear();
+}
 
 // Empties target, then appends every item of source in order.
 template <class Source, class Target> void CopyCollection(const Source& source, Target& target) {

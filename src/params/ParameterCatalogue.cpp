@@ -22,6 +22,7 @@ constexpr bool no = false;
 // Several names share EEPROM cells: older and newer firmware give the same bytes different
 // meanings (8-10, 11-20, 28-29), and each meaning keeps its own descriptor. The name lists pick
 // the one that applies to a sensor.
+// clang-format off
 constexpr std::array<CatalogueRow, ParameterModule::kCatalogueSize> kCatalogue{{
     // FirmwareName, NameUserFriendly, Address, ByteCount, Signed
     {"SerNum", "SerialNumber", 1, 4, no},                                         // 1
@@ -106,6 +107,7 @@ constexpr std::array<CatalogueRow, ParameterModule::kCatalogueSize> kCatalogue{{
     {"TestNumberCycles", "TestNumberCycles", 242, 1, no},                         // 80
     {"TestFrequencyCode", "TestFrequencyCode", 243, 1, no},                       // 81
 }};
+// clang-format on
 
 const QString kSource = QStringLiteral("ParameterModule.GetParameterValueFromImage");
 

@@ -102,6 +102,7 @@ struct ListChoice {
 };
 
 // First matching row wins; each code's last row catches its other versions.
+// clang-format off
 constexpr ListChoice kListChoice[] = {
     // code, firmware from, firmware to, list
     {100, 1, 4, 1},
@@ -138,10 +139,13 @@ constexpr ListChoice kListChoice[] = {
     {142, kAny, kAny, 12},
     // Any other code has no list.
 };
+// clang-format on
 
 } // namespace
 
-QStringList ParameterModule::ParameterNameList(int n) { return BuildList(n); }
+QStringList ParameterModule::ParameterNameList(int n) {
+    return BuildList(n);
+}
 
 int ParameterModule::NameListNumberForModel(int32_t sensorCode, int32_t firmwareVersion) {
     for (const ListChoice& row : kListChoice) {

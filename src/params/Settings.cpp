@@ -26,10 +26,18 @@ void Settings::Delete(const QString& key) {
     m_keys.removeAt(i);
 }
 
-Setting& Settings::item(int position) { return m_items[CheckedIndex(position)]; }
-const Setting& Settings::item(int position) const { return m_items[CheckedIndex(position)]; }
-Setting& Settings::item(const QString& key) { return m_items[CheckedIndex(key)]; }
-const Setting& Settings::item(const QString& key) const { return m_items[CheckedIndex(key)]; }
+Setting& Settings::item(int position) {
+    return m_items[CheckedIndex(position)];
+}
+const Setting& Settings::item(int position) const {
+    return m_items[CheckedIndex(position)];
+}
+Setting& Settings::item(const QString& key) {
+    return m_items[CheckedIndex(key)];
+}
+const Setting& Settings::item(const QString& key) const {
+    return m_items[CheckedIndex(key)];
+}
 
 int Settings::IndexOfKey(const QString& key) const {
     for (int i = 0; i < m_keys.size(); ++i)

@@ -20,6 +20,7 @@ struct FullRow {
     int32_t values[kSchemeFieldCount];
 };
 
+// clang-format off
 // In the accessory names the inch mark after a size is a real double-quote character.
 // "X-510/210;X-530/210", "1-39", Plus no
 constexpr LongPingRow kGroup1[] = {
@@ -152,6 +153,7 @@ constexpr FullRow kGroup11[] = {
     {72, "Very Low", {55, 55, 55, 6, 4, 2, 1, 919, 1103, 1288, 660, 18, 12, 8, 2, 1250, 2500, 3750, 2, 882, 1500, 0}},
 };
 
+// clang-format on
 struct SchemeGroup {
     const char* modelNames;
     const char* fwVersions;
@@ -161,6 +163,7 @@ struct SchemeGroup {
 };
 
 // In key order. Firmware 40 to 59 has no scheme, and neither have the models.
+// clang-format off
 const SchemeGroup kGroups[] = {
     {"X-510/210;X-530/210", "1-39", false, kGroup1, {}},
     {"X-510/150;X-515/150;X-530/150", "1-39", false, kGroup2, {}},
@@ -174,6 +177,7 @@ const SchemeGroup kGroups[] = {
     {"X-710/95;X-730/95", "60+", false, kGroup10, {}},
     {"X-710/95;X-730/95", "60+", true, {}, kGroup11},
 };
+// clang-format on
 
 constexpr SchemeField kLongPingFields[7] = {
     SchemeField::LpThresh1,     SchemeField::LpThresh2,     SchemeField::LpThresh3,

@@ -12,9 +12,9 @@ inline constexpr int32_t kSubscriptOutOfRange = 9;
 inline constexpr int32_t kDuplicateKey = 457;
 
 inline KestaError KeyNotFound(const QString& key, const QString& source) {
-    return KestaError(kInvalidArgument,
-                      QStringLiteral("Invalid procedure call or argument: no entry \"%1\"").arg(key),
-                      source);
+    return KestaError(
+        kInvalidArgument,
+        QStringLiteral("Invalid procedure call or argument: no entry \"%1\"").arg(key), source);
 }
 
 inline KestaError SubscriptOutOfRange(const QString& source) {

@@ -9,14 +9,17 @@ namespace {
 
 // The order in which the fields are compared.
 constexpr SchemeField kComparedFields[] = {
-    SchemeField::LpThresh1,      SchemeField::LpThresh2,        SchemeField::LpThresh3,
-    SchemeField::LpThresh4,      SchemeField::LpThresh2Time,    SchemeField::LpThresh3Time,
-    SchemeField::LpThresh4Time,  SchemeField::LockoutSpTemp1,   SchemeField::LockoutSpTemp2,
-    SchemeField::LockoutSpTemp3, SchemeField::SpThresh1,        SchemeField::SpThresh2,
-    SchemeField::SpThresh3,      SchemeField::SpThresh4,        SchemeField::SpThresh2Time,
-    SchemeField::SpThresh3Time,  SchemeField::SpThresh4Time,    SchemeField::LockOutLp,
-    SchemeField::AlternateCrossovers, SchemeField::GainSwitchUsecSp, SchemeField::GainSwitchUsecLp,
-    SchemeField::Xmit10V,
+    SchemeField::LpThresh1,           SchemeField::LpThresh2,
+    SchemeField::LpThresh3,           SchemeField::LpThresh4,
+    SchemeField::LpThresh2Time,       SchemeField::LpThresh3Time,
+    SchemeField::LpThresh4Time,       SchemeField::LockoutSpTemp1,
+    SchemeField::LockoutSpTemp2,      SchemeField::LockoutSpTemp3,
+    SchemeField::SpThresh1,           SchemeField::SpThresh2,
+    SchemeField::SpThresh3,           SchemeField::SpThresh4,
+    SchemeField::SpThresh2Time,       SchemeField::SpThresh3Time,
+    SchemeField::SpThresh4Time,       SchemeField::LockOutLp,
+    SchemeField::AlternateCrossovers, SchemeField::GainSwitchUsecSp,
+    SchemeField::GainSwitchUsecLp,    SchemeField::Xmit10V,
 };
 static_assert(std::size(kComparedFields) == kSchemeFieldCount);
 
@@ -89,8 +92,7 @@ bool SchemesEqual(const SensitivityScheme& a, const SensitivityScheme& b) {
     for (SchemeField f : kComparedFields) {
         const int32_t x = a.Field(f);
         const int32_t y = b.Field(f);
-        if (x != SensitivityScheme::kNotInScheme && y != SensitivityScheme::kNotInScheme &&
-            x != y)
+        if (x != SensitivityScheme::kNotInScheme && y != SensitivityScheme::kNotInScheme && x != y)
             return false;
     }
     return true;

@@ -56,8 +56,12 @@ public:
     void SetField(SchemeField f, int32_t v) { m_fields[static_cast<size_t>(f)] = v; }
 
 #define KESTA_SCHEME_FIELD(name)                                                                   \
-    int32_t name() const { return Field(SchemeField::name); }                                      \
-    void Set##name(int32_t v) { SetField(SchemeField::name, v); }
+    int32_t name() const {                                                                         \
+        return Field(SchemeField::name);                                                           \
+    }                                                                                              \
+    void Set##name(int32_t v) {                                                                    \
+        SetField(SchemeField::name, v);                                                            \
+    }
     KESTA_SCHEME_FIELD(LockoutSpTemp1)
     KESTA_SCHEME_FIELD(LockoutSpTemp2)
     KESTA_SCHEME_FIELD(LockoutSpTemp3)

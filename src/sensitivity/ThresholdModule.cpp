@@ -7,6 +7,7 @@ namespace {
 
 // Standard scale, indexes 1 to 21. Index 20 lies below index 19 and index 21 repeats it; the
 // sensors' detector works with exactly these steps, so they are kept as they are.
+// clang-format off
 constexpr float kThresholdVolts[] = {
     0.0f,  // 0
     1.25f, // 1
@@ -31,6 +32,7 @@ constexpr float kThresholdVolts[] = {
     3.28f, // 20
     3.44f, // 21
 };
+// clang-format on
 constexpr int kLastVoltageIndex = 21;
 
 constexpr float kLowVoltageScale = 0.6f;
@@ -42,6 +44,7 @@ struct ThresholdTextRow {
 
 // Both columns are fixed texts: several low-voltage ones are not 0.6 times the standard voltage
 // rounded (index 2 shows 0.84, not 0.85), and users know the lists by these texts.
+// clang-format off
 constexpr ThresholdTextRow kThresholdTexts[] = {
     {"OFF (0)", "OFF (0)"},       // 0
     {"1.25V (1)", "0.75V (1)"},   // 1
@@ -64,6 +67,7 @@ constexpr ThresholdTextRow kThresholdTexts[] = {
     {"2.97V (18)", "1.78V (18)"}, // 18
     {"3.44V (19)", "2.06V (19)"}, // 19
 };
+// clang-format on
 constexpr int kLastTextIndex = 19;
 
 // Built-in short-ping sets of older firmware.
@@ -144,15 +148,15 @@ ThresholdSet GetLongPingThresholds(int32_t idTag, ThresholdSensors& sensors) {
     return set;
 }
 
-bool GetShortPingThresholdSet(int32_t code, int32_t v, int32_t idTag,
-                              ThresholdSensors* sensors) {
+bool GetShortPingThresholdSet(int32_t code, int32_t v, int32_t idTag, ThresholdSensors* sensors) {
     LogDiagnostic(QStringLiteral("ThresholdModule.GetShortPingThresholdSet - start"));
     const bool fromFile = idTag == -1;
     // Steps in this order; a later step that applies overwrites an earlier one.
     bool result = false;
     ThresholdSet set = kNoShortPing;
     if (code == 102 && (v == 4 || v == 5)) {
-        const int32_t t = fromFile ? kFileThresh2Time : Require(sensors).ShownSensor().Thresh2Time();
+        const int32_t t =
+            fromFile ? kFileThresh2Time : Require(sensors).ShownSensor().Thresh2Time();
         set = ThresholdSet{13, 8, 0, 0, t, 5000, 7500};
         result = true;
     }
@@ -184,4 +188,6 @@ bool GetShortPingThresholdSet(int32_t code, int32_t v, int32_t idTag,
     return result;
 }
 
-const ThresholdSet& ShortPingThresholdSet() { return g_shortPingSet; }
+const ThresholdSet& ShortPingThresholdSet() {
+    return g_shortPingSet;
+}

@@ -100,10 +100,9 @@ TEST(FactoryDefaults, RowChoiceByPrefix) {
     } cases[] = {
         {"730862-6", 21}, {"730853-5", 34}, {"730840-5", 34}, {"730885-6", 25},
         {"730866-6", 44}, // rows 25 and 44: the later wins
-        {"730867-6", 45}, {"730866-5", 42}, {"730867-5", 43},
-        {"730870-6", 33}, {"730821-6", 29}, {"730890-5", 41},
-        {"730862-7", 0},  {"730870-5", 0},  {"123456-6", 0},
-        {"70-601", 33},   // shorter texts are looked for whole
+        {"730867-6", 45}, {"730866-5", 42}, {"730867-5", 43}, {"730870-6", 33},
+        {"730821-6", 29}, {"730890-5", 41}, {"730862-7", 0},  {"730870-5", 0},
+        {"123456-6", 0},  {"70-601", 33}, // shorter texts are looked for whole
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindDefaultsRow(QLatin1String(c.prefix)), c.row) << c.prefix;
@@ -129,9 +128,9 @@ TEST(FactoryDefaults, LoadFindsTheRowForAPartNumber) {
         int range2;
         int output2;
     } cases[] = {
-        {730866612, 512, 13824, 10000}, // row 44
-        {730870655, 512, 13824, 10000}, // row 33 through the eight-character prefix
-        {730862623, 128, 7680, 10000},  // row 21
+        {730866612, 512, 13824, 10000},  // row 44
+        {730870655, 512, 13824, 10000},  // row 33 through the eight-character prefix
+        {730862623, 128, 7680, 10000},   // row 21
         {730861501, 1536, 19968, 20000}, // row 41
         {730842600LL | 0x80000000LL, 1024, 19968, 10000}, // row 30, flag bit set
     };
@@ -149,8 +148,8 @@ TEST(FactoryDefaults, UnknownOrUnavailablePartNumbersReportAndKeepTheDefaults) {
     DisplayDefaults before;
     before.values.range1 = 4321;
     before.closeState = true;
-    for (int64_t partNumber : {int64_t{2147483647}, int64_t{0xFFFFFFFF}, int64_t{730999123},
-                               int64_t{123}}) {
+    for (int64_t partNumber :
+         {int64_t{2147483647}, int64_t{0xFFFFFFFF}, int64_t{730999123}, int64_t{123}}) {
         const LoadResult r = Load(partNumber, before);
         EXPECT_FALSE(r.found) << partNumber;
         EXPECT_EQ(r.messages, QStringList({"Part Number Not Found for Defaults"})) << partNumber;

@@ -163,9 +163,8 @@ TEST_F(ParameterCatalogueTest, SumsThatDoNotFitRaiseOverflow) {
     };
     for (const Case& c : cases) {
         const auto image = Image(c.address, c.bytes);
-        EXPECT_EQ(ErrorNumber([&] {
-                      GetParameterValueFromImage(catalogue, QLatin1String(c.name), image);
-                  }),
+        EXPECT_EQ(ErrorNumber(
+                      [&] { GetParameterValueFromImage(catalogue, QLatin1String(c.name), image); }),
                   ParameterErrors::kOverflow)
             << c.name;
     }
@@ -219,9 +218,8 @@ TEST_F(ParameterCatalogueTest, ByteArrayImagesDecodeTheSame) {
     image[5] = char(0xFE);
     image[6] = char(0xFF);
     EXPECT_EQ(GetParameterValueFromImage(catalogue, "RangeCal", image).toInt(), -2);
-    EXPECT_EQ(ErrorNumber([&] {
-                  GetParameterValueFromImage(catalogue, "RangeCal", QByteArray(6, '\0'));
-              }),
+    EXPECT_EQ(ErrorNumber(
+                  [&] { GetParameterValueFromImage(catalogue, "RangeCal", QByteArray(6, '\0')); }),
               ParameterErrors::kSubscriptOutOfRange);
 }
 

@@ -1,6 +1,6 @@
+#include "params/ParameterNameLists.h"
 #include "params/CollectionUtilities.h"
 #include "params/ParameterCatalogue.h"
-#include "params/ParameterNameLists.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,16 +17,15 @@ TEST(ParameterNameLists, ListChoiceByCodeAndFirmware) {
         int firmware;
         int list;
     } cases[] = {
-        {100, 1, 1},   {100, 4, 1},   {100, 5, 2},    {100, 0, 2},   {100, 61, 2},
-        {100, -3, 2},  {101, 1, 1},   {101, 2, 3},    {101, 5, 3},   {101, 6, 4},
-        {101, 7, 5},   {101, 8, 5},   {101, 9, 12},   {101, 0, 12},  {102, 1, 1},
-        {102, 2, 1},   {102, 3, 3},   {102, 11, 3},   {102, 12, 4},  {102, 13, 6},
-        {102, 15, 6},  {102, 16, 7},  {102, 17, 8},   {102, 18, 9},  {102, 19, 10},
-        {102, 20, 8},  {102, 21, 12}, {102, 60, 12},  {102, -1, 12}, {104, 3, 13},
-        {105, 70, 13}, {106, 1, 12},  {107, 60, 12},  {146, 0, 12},  {147, 99, 12},
-        {140, 1, 3},   {140, 70, 3},  {141, 1, 3},    {141, 2, 3},   {141, 3, 5},
-        {141, 4, 12},  {142, 2, 3},   {142, 3, 4},    {142, 4, 11},  {142, 5, 12},
-        {142, 0, 12},  {103, 5, 0},   {0, 1, 0},      {143, 60, 0},  {-100, 1, 0},
+        {100, 1, 1},   {100, 4, 1},  {100, 5, 2},   {100, 0, 2},   {100, 61, 2},  {100, -3, 2},
+        {101, 1, 1},   {101, 2, 3},  {101, 5, 3},   {101, 6, 4},   {101, 7, 5},   {101, 8, 5},
+        {101, 9, 12},  {101, 0, 12}, {102, 1, 1},   {102, 2, 1},   {102, 3, 3},   {102, 11, 3},
+        {102, 12, 4},  {102, 13, 6}, {102, 15, 6},  {102, 16, 7},  {102, 17, 8},  {102, 18, 9},
+        {102, 19, 10}, {102, 20, 8}, {102, 21, 12}, {102, 60, 12}, {102, -1, 12}, {104, 3, 13},
+        {105, 70, 13}, {106, 1, 12}, {107, 60, 12}, {146, 0, 12},  {147, 99, 12}, {140, 1, 3},
+        {140, 70, 3},  {141, 1, 3},  {141, 2, 3},   {141, 3, 5},   {141, 4, 12},  {142, 2, 3},
+        {142, 3, 4},   {142, 4, 11}, {142, 5, 12},  {142, 0, 12},  {103, 5, 0},   {0, 1, 0},
+        {143, 60, 0},  {-100, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameListNumberForModel(c.code, c.firmware), c.list)
@@ -60,8 +59,8 @@ TEST(ParameterNameLists, InsertionsLandWhereTheyBelong) {
     EXPECT_EQ(base.last(), "Error1");
 
     const QStringList list4 = ParameterNameList(4);
-    EXPECT_EQ(list4.mid(2, 3),
-              QStringList({"TemperatureCal", "ExtraCaptureEnableTime1", "ExtraCaptureEnableTime2"}));
+    EXPECT_EQ(list4.mid(2, 3), QStringList({"TemperatureCal", "ExtraCaptureEnableTime1",
+                                            "ExtraCaptureEnableTime2"}));
     EXPECT_EQ(list4.mid(5, 2), QStringList({"EnableErrors", "OutputCalVal"}));
 
     const QStringList list8 = ParameterNameList(8);
@@ -91,17 +90,18 @@ TEST(ParameterNameLists, InsertionsLandWhereTheyBelong) {
 
 TEST(ParameterNameLists, CurrentLayoutAndTheOutputlessOne) {
     const QStringList list12 = ParameterNameList(12);
-    EXPECT_EQ(list12.mid(0, 7), QStringList({"SerNum", "RangeCal", "TemperatureCal",
-                                             "LockoutSpTemp1", "LockoutSpTemp2", "LockoutSpTemp3",
-                                             "SpThresh1"}));
+    EXPECT_EQ(list12.mid(0, 7),
+              QStringList({"SerNum", "RangeCal", "TemperatureCal", "LockoutSpTemp1",
+                           "LockoutSpTemp2", "LockoutSpTemp3", "SpThresh1"}));
     EXPECT_EQ(list12[16], "LockoutLp");
     EXPECT_EQ(list12[45], "Ectc");
     EXPECT_EQ(list12.last(), "TestFrequencyCode");
 
     const QStringList list13 = ParameterNameList(13);
-    const char* removed[] = {"Range1",     "Range2",     "MilliVolts1",       "MilliVolts2",
-                             "CloseSetpointDist", "FarSetpointDist", "SwitchMode",
-                             "LostEchoMilliVolts", "DigOut", "Hysteresis", "UserSpecMaxRange"};
+    const char* removed[] = {
+        "Range1",          "Range2",     "MilliVolts1",        "MilliVolts2", "CloseSetpointDist",
+        "FarSetpointDist", "SwitchMode", "LostEchoMilliVolts", "DigOut",      "Hysteresis",
+        "UserSpecMaxRange"};
     QStringList expected = list12;
     for (const char* name : removed) {
         EXPECT_TRUE(list12.contains(QLatin1String(name))) << name;

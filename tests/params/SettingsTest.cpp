@@ -1,5 +1,5 @@
-#include "params/ParameterErrors.h"
 #include "params/Settings.h"
+#include "params/ParameterErrors.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -59,8 +59,8 @@ TEST_F(SchemeTableTest, GroupsShareModelsVersionsAndPlus) {
 
 TEST_F(SchemeTableTest, SchemesWithoutPlusCarryOnlyTheLongPingThresholds) {
     const std::vector<SchemeField> longPing = {
-        SchemeField::LpThresh1,     SchemeField::LpThresh2,     SchemeField::LpThresh3,
-        SchemeField::LpThresh4,     SchemeField::LpThresh2Time, SchemeField::LpThresh3Time,
+        SchemeField::LpThresh1,    SchemeField::LpThresh2,     SchemeField::LpThresh3,
+        SchemeField::LpThresh4,    SchemeField::LpThresh2Time, SchemeField::LpThresh3Time,
         SchemeField::LpThresh4Time};
     for (const SensitivityScheme& s : master) {
         for (int i = 0; i < kSchemeFieldCount; ++i) {
@@ -102,18 +102,15 @@ TEST_F(SchemeTableTest, SpotCheckLongPingRows) {
         int key;
         int values[7]; // LpThresh1-4, LpThresh2Time-4Time
     } rows[] = {
-        {1, {4, 1, 0, 0, 7500, 42000, 42000}},
-        {12, {18, 13, 8, 7, 5000, 7500, 20000}},
-        {15, {18, 6, 3, 2, 3750, 4375, 5000}},
-        {33, {14, 11, 8, 5, 4400, 8800, 13250}},
-        {34, {4, 1, 0, 0, 3125, 3438, 3750}},
-        {57, {18, 14, 8, 3, 1300, 1400, 1500}},
+        {1, {4, 1, 0, 0, 7500, 42000, 42000}}, {12, {18, 13, 8, 7, 5000, 7500, 20000}},
+        {15, {18, 6, 3, 2, 3750, 4375, 5000}}, {33, {14, 11, 8, 5, 4400, 8800, 13250}},
+        {34, {4, 1, 0, 0, 3125, 3438, 3750}},  {57, {18, 14, 8, 3, 1300, 1400, 1500}},
         {63, {5, 2, 1, 0, 1250, 2500, 3750}},
     };
     for (const Row& r : rows) {
         const SensitivityScheme& s = master.item(r.key);
-        const int actual[7] = {s.LpThresh1(),     s.LpThresh2(),     s.LpThresh3(),
-                               s.LpThresh4(),     s.LpThresh2Time(), s.LpThresh3Time(),
+        const int actual[7] = {s.LpThresh1(),    s.LpThresh2(),     s.LpThresh3(),
+                               s.LpThresh4(),    s.LpThresh2Time(), s.LpThresh3Time(),
                                s.LpThresh4Time()};
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(actual[i], r.values[i]) << "key " << r.key << " column " << i;
@@ -125,30 +122,30 @@ TEST_F(SchemeTableTest, SpotCheckPlusRows) {
         int key;
         int values[22];
     } rows[] = {
-        {21, {57, 59, 61, 10, 6, 3, 2, 2250, 2500, 2750, 1000,
-              13, 5, 3, 2, 3750, 4375, 5000, 2, 1000, 2250, 0}},
-        {25, {118, 118, 118, 8, 6, 3, 1, 3500, 3750, 4000, 2793,
-              13, 8, 3, 1, 5000, 5625, 6250, 2, 2500, 4775, 0}},
-        {44, {85, 90, 95, 12, 7, 4, 2, 2000, 2250, 2500, 2300,
-              13, 10, 7, 2, 4000, 6000, 8000, 2, 1600, 2500, 0}},
-        {50, {135, 135, 135, 18, 8, 3, 1, 2200, 3308, 3675, 2646,
-              18, 13, 3, 2, 4594, 6431, 7350, 2, 4704, 9000, 0}},
-        {52, {90, 95, 100, 13, 8, 3, 1, 1875, 2646, 3675, 2940,
-              13, 8, 3, 1, 4410, 5145, 5880, 2, 5145, 8085, 0}},
-        {61, {15, 15, 15, 10, 8, 4, 2, 425, 450, 475, 450,
-              16, 12, 6, 2, 1200, 1300, 1400, 2, 0, 550, 0}},
-        {68, {55, 55, 55, 6, 4, 2, 1, 919, 1103, 1288, 660,
-              5, 2, 1, 0, 1250, 2500, 3750, 2, 882, 1500, 0}},
+        {21, {57, 59, 61, 10, 6,    3,    2,    2250, 2500, 2750, 1000,
+              13, 5,  3,  2,  3750, 4375, 5000, 2,    1000, 2250, 0}},
+        {25, {118, 118, 118, 8, 6,    3,    1,    3500, 3750, 4000, 2793,
+              13,  8,   3,   1, 5000, 5625, 6250, 2,    2500, 4775, 0}},
+        {44, {85, 90, 95, 12, 7,    4,    2,    2000, 2250, 2500, 2300,
+              13, 10, 7,  2,  4000, 6000, 8000, 2,    1600, 2500, 0}},
+        {50, {135, 135, 135, 18, 8,    3,    1,    2200, 3308, 3675, 2646,
+              18,  13,  3,   2,  4594, 6431, 7350, 2,    4704, 9000, 0}},
+        {52, {90, 95, 100, 13, 8,    3,    1,    1875, 2646, 3675, 2940,
+              13, 8,  3,   1,  4410, 5145, 5880, 2,    5145, 8085, 0}},
+        {61, {15, 15, 15, 10, 8,    4,    2,    425, 450, 475, 450,
+              16, 12, 6,  2,  1200, 1300, 1400, 2,   0,   550, 0}},
+        {68, {55, 55, 55, 6, 4,    2,    1,    919, 1103, 1288, 660,
+              5,  2,  1,  0, 1250, 2500, 3750, 2,   882,  1500, 0}},
     };
     for (const Row& r : rows) {
         const SensitivityScheme& s = master.item(r.key);
         const int actual[22] = {
-            s.LockoutSpTemp1(), s.LockoutSpTemp2(), s.LockoutSpTemp3(), s.SpThresh1(),
-            s.SpThresh2(),      s.SpThresh3(),      s.SpThresh4(),      s.SpThresh2Time(),
-            s.SpThresh3Time(),  s.SpThresh4Time(),  s.LockOutLp(),      s.LpThresh1(),
-            s.LpThresh2(),      s.LpThresh3(),      s.LpThresh4(),      s.LpThresh2Time(),
-            s.LpThresh3Time(),  s.LpThresh4Time(),  s.AlternateCrossovers(),
-            s.GainSwitchUsecSp(), s.GainSwitchUsecLp(), s.Xmit10V()};
+            s.LockoutSpTemp1(),   s.LockoutSpTemp2(), s.LockoutSpTemp3(),      s.SpThresh1(),
+            s.SpThresh2(),        s.SpThresh3(),      s.SpThresh4(),           s.SpThresh2Time(),
+            s.SpThresh3Time(),    s.SpThresh4Time(),  s.LockOutLp(),           s.LpThresh1(),
+            s.LpThresh2(),        s.LpThresh3(),      s.LpThresh4(),           s.LpThresh2Time(),
+            s.LpThresh3Time(),    s.LpThresh4Time(),  s.AlternateCrossovers(), s.GainSwitchUsecSp(),
+            s.GainSwitchUsecLp(), s.Xmit10V()};
         for (int i = 0; i < 22; ++i)
             EXPECT_EQ(actual[i], r.values[i]) << "key " << r.key << " column " << i;
     }

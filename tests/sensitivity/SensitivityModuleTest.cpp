@@ -1,7 +1,7 @@
+#include "sensitivity/SensitivityModule.h"
 #include "base/KestaError.h"
 #include "base/Prompter.h"
 #include "sensitivity/SchemeTable.h"
-#include "sensitivity/SensitivityModule.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -98,11 +98,12 @@ TEST_F(SensitivityModuleTest, FwVerMatchBoundaries) {
         const char* list;
         bool matches;
     } cases[] = {
-        {0, "1-39", false},   {1, "1-39", true},     {39, "1-39", true},  {40, "1-39", false},
-        {-1, "1-39", false},  {59, "60+", false},    {60, "60+", true},   {200, "60+", true},
-        {7, "7", true},       {8, "7", false},       {2, "1-3;7;60+", true},
-        {5, "1-3;7;60+", false}, {7, "1-3;7;60+", true}, {61, "1-3;7;60+", true},
-        {5, " 5 - 9 ", true}, {70, "60+;zz", true}, // matched before the bad item is read
+        {0, "1-39", false},     {1, "1-39", true},       {39, "1-39", true},
+        {40, "1-39", false},    {-1, "1-39", false},     {59, "60+", false},
+        {60, "60+", true},      {200, "60+", true},      {7, "7", true},
+        {8, "7", false},        {2, "1-3;7;60+", true},  {5, "1-3;7;60+", false},
+        {7, "1-3;7;60+", true}, {61, "1-3;7;60+", true}, {5, " 5 - 9 ", true},
+        {70, "60+;zz", true}, // matched before the bad item is read
     };
     for (const Case& c : cases)
         EXPECT_EQ(FwVerMatch(c.version, QLatin1String(c.list)), c.matches)

@@ -1,5 +1,5 @@
-#include "sensitivity/SensitivityErrors.h"
 #include "sensitivity/SensitivitySchemes.h"
+#include "sensitivity/SensitivityErrors.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "sensitivity/SensitivityErrors.h"
 #include "sensitivity/ThresholdModule.h"
+#include "sensitivity/SensitivityErrors.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ TEST(ThresholdModule, VoltageEdges) {
         bool lowVoltage;
         float volts;
     } cases[] = {
-        {0, false, 0.0f},  {0, true, 0.0f},    {19, false, 3.44f}, {20, false, 3.28f},
+        {0, false, 0.0f},   {0, true, 0.0f},   {19, false, 3.44f}, {20, false, 3.28f},
         {21, false, 3.44f}, {22, false, 0.0f}, {-1, false, 0.0f},  {-1, true, 0.0f},
         {1000, true, 0.0f}, {1, true, 0.75f},
     };
@@ -148,21 +148,33 @@ TEST(ThresholdModule, ShortPingThresholdSetBranches) {
         ThresholdSet set;
         bool result;
     } cases[] = {
-        {101, 59, -1, none, false},     {101, 3, 5, none, false},
-        {102, 16, 5, none, false},      {102, 4, -1, {13, 8, 0, 0, 3750, 5000, 7500}, true},
+        {101, 59, -1, none, false},
+        {101, 3, 5, none, false},
+        {102, 16, 5, none, false},
+        {102, 4, -1, {13, 8, 0, 0, 3750, 5000, 7500}, true},
         {102, 5, -1, {13, 8, 0, 0, 3750, 5000, 7500}, true},
         // On line, the stage-2 time is the shown sensor's, not the tagged one's.
         {102, 5, 5, {13, 8, 0, 0, 9015, 5000, 7500}, true},
-        {142, 2, -1, early, true},      {142, 0, -1, early, true},
-        {142, -5, 5, early, true},      {102, 6, -1, early, true},
-        {102, 11, 5, early, true},      {102, 12, -1, mid, true},
-        {102, 13, -1, mid, true},       {142, 3, 5, mid, true},
-        {102, 14, -1, v14, true},       {102, 15, -1, v15, true},
-        {102, 19, 5, v15, true},        {106, 60, 5, kSensor5Sp, false},
-        {142, 60, 5, kSensor5Sp, false}, {102, 17, 3, sensor3Sp, false},
-        {102, 18, 3, sensor3Sp, false}, {102, 20, 3, sensor3Sp, false},
-        {102, 17, -1, none, false},     {106, 60, -1, none, false},
-        {142, 4, -1, c142v4, true},     {142, 4, 5, c142v4, true},
+        {142, 2, -1, early, true},
+        {142, 0, -1, early, true},
+        {142, -5, 5, early, true},
+        {102, 6, -1, early, true},
+        {102, 11, 5, early, true},
+        {102, 12, -1, mid, true},
+        {102, 13, -1, mid, true},
+        {142, 3, 5, mid, true},
+        {102, 14, -1, v14, true},
+        {102, 15, -1, v15, true},
+        {102, 19, 5, v15, true},
+        {106, 60, 5, kSensor5Sp, false},
+        {142, 60, 5, kSensor5Sp, false},
+        {102, 17, 3, sensor3Sp, false},
+        {102, 18, 3, sensor3Sp, false},
+        {102, 20, 3, sensor3Sp, false},
+        {102, 17, -1, none, false},
+        {106, 60, -1, none, false},
+        {142, 4, -1, c142v4, true},
+        {142, 4, 5, c142v4, true},
         {142, 5, 5, none, false},
     };
     for (const Case& c : cases) {
