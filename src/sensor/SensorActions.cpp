@@ -5,7 +5,6 @@
 namespace {
 constexpr uint8_t kCmdPing = 1;
 constexpr uint8_t kCmdPingSet = 4;
-constexpr uint8_t kCmdWriteEeprom = 103;
 constexpr uint8_t kCmdIdTagPreamble = 105;
 constexpr uint8_t kCmdIgnoreComm = 110;
 constexpr uint8_t kCmdBoot = 119;
@@ -48,7 +47,7 @@ void Sensor::ChangeIDTag(uint8_t newIDTag) {
     // The sensor only accepts a new ID tag right after this preamble, and takes it on restart;
     // everything up to the restart still goes to the old address.
     m_link.SendCommand(m_idTag, kCmdIdTagPreamble, 12, 234);
-    m_link.SendCommand(m_idTag, kCmdWriteEeprom, kIdTagAddress, newIDTag);
+    WriteEEByte(kIdTagAddress, newIDTag);
     Boot();
     m_idTag = newIDTag;
 }

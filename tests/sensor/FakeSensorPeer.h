@@ -24,7 +24,7 @@ public:
         int fwVersion = 60;
         std::array<uint8_t, 256> eeprom{};
         std::array<uint8_t, 4> status{}; // response bytes 2 to 5 of a status request
-        QByteArray waveform;              // raw bytes sent for a waveform request
+        QByteArray waveform;             // raw bytes sent for a waveform request
     };
     struct Frame {
         std::array<uint8_t, 6> bytes{};

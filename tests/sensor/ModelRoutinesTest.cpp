@@ -82,19 +82,19 @@ TEST(ModelRoutines, SetSensorDependentValuesNameAndFlagsByFirmwareAndPlusCode) {
         {101, 68, 0, "RQ43A-E", false, 68, true},
         {101, 69, 0, "RQ43A", false, 69, true},
         {101, 69, 5, "RQ43A-E", true, 69, true},
-        {101, 70, 123, "", false, 70, true},      // no Plus information: no name
-        {101, -1, 1, "", true, 0, false},         // no firmware: no name, no dual-ping rule
+        {101, 70, 123, "", false, 70, true}, // no Plus information: no name
+        {101, -1, 1, "", true, 0, false},    // no firmware: no name, no dual-ping rule
         {101, -1, 123, "", false, 0, false},
         {141, 59, 1, "Unknown", true, 59, false},
         {141, 60, 1, "RQ43A-E-I", true, 60, true},
         {142, 69, 0, "Unknown", false, 69, true},
-        {102, -5, 0, "RQ42", false, -5, false},    // odd negative versions read as old ones
+        {102, -5, 0, "RQ42", false, -5, false}, // odd negative versions read as old ones
     };
     for (const DependentCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 fw %2 plus %3").arg(c.code).arg(c.fw).arg(c.plusCode)
-                         .toStdString());
-        const SensorDependentValues v = OndoModule::SetSensorDependentValues(c.code, c.fw,
-                                                                             c.plusCode);
+        SCOPED_TRACE(
+            QStringLiteral("%1 fw %2 plus %3").arg(c.code).arg(c.fw).arg(c.plusCode).toStdString());
+        const SensorDependentValues v =
+            OndoModule::SetSensorDependentValues(c.code, c.fw, c.plusCode);
         EXPECT_EQ(v.UserModelName, QString::fromLatin1(c.userName));
         EXPECT_EQ(v.PlusEnabled, c.plus);
         EXPECT_EQ(v.FWVersion, c.fwField);
@@ -110,13 +110,13 @@ struct ResellerCase {
 
 TEST(ModelRoutines, ResellerNames) {
     const ResellerCase cases[] = {
-        {100, 10, false, "RQ41"},     {101, 59, true, "RQ43"},       {101, 60, false, "RQ43A-E"},
-        {101, 69, false, "RQ43A"},    {101, 69, true, "RQ43A-E"},    {102, 3, false, "RQ42"},
-        {102, 64, false, "RQ42A-E"},  {102, 70, false, "RQ42A"},     {104, 70, true, "Unknown"},
-        {105, 70, true, "Unknown"},   {106, 1, false, "RT-22-V"},    {107, 1, false, "RT-21-V"},
-        {140, 70, true, "Unknown"},   {141, 59, true, "Unknown"},    {141, 68, false, "RQ43A-E-I"},
-        {141, 69, false, "Unknown"},  {142, 60, true, "RQ42A-E-I"},  {146, 1, false, "RT-22"},
-        {147, 1, false, "RT-21"},     {999, 70, true, "Unknown"},
+        {100, 10, false, "RQ41"},    {101, 59, true, "RQ43"},      {101, 60, false, "RQ43A-E"},
+        {101, 69, false, "RQ43A"},   {101, 69, true, "RQ43A-E"},   {102, 3, false, "RQ42"},
+        {102, 64, false, "RQ42A-E"}, {102, 70, false, "RQ42A"},    {104, 70, true, "Unknown"},
+        {105, 70, true, "Unknown"},  {106, 1, false, "RT-22-V"},   {107, 1, false, "RT-21-V"},
+        {140, 70, true, "Unknown"},  {141, 59, true, "Unknown"},   {141, 68, false, "RQ43A-E-I"},
+        {141, 69, false, "Unknown"}, {142, 60, true, "RQ42A-E-I"}, {146, 1, false, "RT-22"},
+        {147, 1, false, "RT-21"},    {999, 70, true, "Unknown"},
     };
     for (const ResellerCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 fw %2").arg(c.code).arg(c.fw).toStdString());
@@ -126,17 +126,28 @@ TEST(ModelRoutines, ResellerNames) {
 
 TEST(ModelRoutines, ModelNameToSensorCodeIsExactAndCaseSensitive) {
     const std::pair<const char*, int> cases[] = {
-        {"X-510/210", 100},         {"RQ41", 100},
-        {"X-510/95", 101},          {"Trivane Plus/V-95", 101},
-        {"RQ43A-E", 101},           {"RQ42A", 102},
-        {"Trivane/150 V Plus", 102}, {"Trivane/TTL-150", 104},
-        {"Trivane Plus/TTL-95", 105}, {"Slimcase/160 V", 106},
-        {"RT-22-V", 106},           {"Slimcase Plus/V-95", 107},
-        {"X-530/210", 140},         {"RQ43A-E-I", 141},
-        {"Trivane/I-150", 142},     {"Slimcase/I-160", 146},
-        {"RT-21", 147},             {"x-510/95", 0},
-        {"X-510/95 ", 0},           {"", 0},
-        {"RQ43A-E-I-X", 0},         {"X-530/160", 0},
+        {"X-510/210", 100},
+        {"RQ41", 100},
+        {"X-510/95", 101},
+        {"Trivane Plus/V-95", 101},
+        {"RQ43A-E", 101},
+        {"RQ42A", 102},
+        {"Trivane/150 V Plus", 102},
+        {"Trivane/TTL-150", 104},
+        {"Trivane Plus/TTL-95", 105},
+        {"Slimcase/160 V", 106},
+        {"RT-22-V", 106},
+        {"Slimcase Plus/V-95", 107},
+        {"X-530/210", 140},
+        {"RQ43A-E-I", 141},
+        {"Trivane/I-150", 142},
+        {"Slimcase/I-160", 146},
+        {"RT-21", 147},
+        {"x-510/95", 0},
+        {"X-510/95 ", 0},
+        {"", 0},
+        {"RQ43A-E-I-X", 0},
+        {"X-530/160", 0},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(OndoModule::ModelNameToSensorCode(QString::fromLatin1(name)), code) << name;
@@ -144,8 +155,8 @@ TEST(ModelRoutines, ModelNameToSensorCodeIsExactAndCaseSensitive) {
 
 TEST(ModelRoutines, DualPingUnit) {
     const std::tuple<int, int, bool> cases[] = {
-        {100, 60, true}, {100, 59, false}, {101, 3, false}, {101, 4, true},  {101, 6, true},
-        {101, 7, false}, {102, 3, false},  {102, 4, true},  {104, 0, true},  {105, 0, true},
+        {100, 60, true}, {100, 59, false}, {101, 3, false},  {101, 4, true},   {101, 6, true},
+        {101, 7, false}, {102, 3, false},  {102, 4, true},   {104, 0, true},   {105, 0, true},
         {106, 0, true},  {107, 0, true},   {140, 59, false}, {141, 59, false}, {142, 0, true},
         {146, 0, true},  {147, 0, true},   {999, 60, true},
     };

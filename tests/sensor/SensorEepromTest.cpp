@@ -24,7 +24,8 @@ struct IntProperty {
     int width;
 };
 
-#define INT_PROPERTY(name, address, width) {#name, &Sensor::name, &Sensor::Set##name, address, width}
+#define INT_PROPERTY(name, address, width)                                                         \
+    { #name, &Sensor::name, &Sensor::Set##name, address, width }
 
 const IntProperty kIntProperties[] = {
     INT_PROPERTY(SerNum, 1, 4),

@@ -84,9 +84,8 @@ TEST_F(SensorIdentity, PlusRuleByFirmwareVersion) {
         const char* userName;
     };
     const Case cases[] = {
-        {59, 254, false, 0, "RQ43"},   {60, 0, true, 0, "RQ43A-E"},
-        {68, 0, true, 0, "RQ43A-E"},   {69, 254, true, 1, "RQ43A-E"},
-        {69, 253, false, 1, "RQ43A"},  {69, 1, false, 1, "RQ43A"},
+        {59, 254, false, 0, "RQ43"},    {60, 0, true, 0, "RQ43A-E"},  {68, 0, true, 0, "RQ43A-E"},
+        {69, 254, true, 1, "RQ43A-E"},  {69, 253, false, 1, "RQ43A"}, {69, 1, false, 1, "RQ43A"},
         {120, 254, true, 1, "RQ43A-E"},
     };
     for (const Case& c : cases) {

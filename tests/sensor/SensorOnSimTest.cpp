@@ -10,8 +10,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(SensorOnSim, EncodingsAgainstTheSensorsOwnImage) {
     EXPECT_EQ(s.TemperatureCal(), -128);
     EXPECT_EQ(s.PingInterval(), 2147483647);
 
-    const std::pair<int, uint8_t> raw[] = {{1, 1}, {2, 2}, {3, 3}, {4, 132}, {85, 3},
+    const std::pair<int, uint8_t> raw[] = {{1, 1},   {2, 2},   {3, 3},     {4, 132},   {85, 3},
                                            {105, 3}, {106, 1}, {91, 0x23}, {121, 0xFF}};
     for (const auto& [address, value] : raw)
         bus->SetEepromByte(1, address, value);
