@@ -12,9 +12,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-SimClient::SimClient(const QString& devicePath) : m_path(devicePath) { Reopen(); }
+SimClient::SimClient(const QString& devicePath) : m_path(devicePath) {
+    Reopen();
+}
 
-SimClient::~SimClient() { Close(); }
+SimClient::~SimClient() {
+    Close();
+}
 
 void SimClient::Close() {
     if (m_fd >= 0)
@@ -38,7 +42,11 @@ bool SimClient::Reopen() {
 
 QByteArray SimClient::Frame(int id, int command, int low, int high) {
     QByteArray f;
-    f.append(char(0xAA)).append(char(id)).append(char(command)).append(char(low)).append(char(high));
+    f.append(char(0xAA))
+        .append(char(id))
+        .append(char(command))
+        .append(char(low))
+        .append(char(high));
     uint8_t sum = 0;
     for (char c : f)
         sum = uint8_t(sum + uint8_t(c));
@@ -68,14 +76,17 @@ QByteArray SimClient::Read(int count, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     QByteArray out;
     while (out.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, int(left)) <= 0)
             break;
         char buf[4096];
-        const ssize_t n = ::read(m_fd, buf, std::min<size_t>(sizeof buf, size_t(count - out.size())));
+        const ssize_t n =
+            ::read(m_fd, buf, std::min<size_t>(sizeof buf, size_t(count - out.size())));
         if (n > 0)
             out.append(buf, n);
     }
@@ -122,7 +133,8 @@ bool ChecksumOk(const QByteArray& six) {
     return ChecksumOk(r);
 }
 
-std::unique_ptr<kestasim::SimBus> StartSim(const QString& scenario, bool fast, bool instrument, const QString& trace) {
+std::unique_ptr<kestasim::SimBus> StartSim(const QString& scenario, bool fast, bool instrument,
+                                           const QString& trace) {
     kestasim::SimOptions o;
     o.scenario = scenario;
     o.fast = fast;

@@ -29,7 +29,9 @@ public:
 
     static QByteArray Frame(int id, int command, int low = 0, int high = 0);
     void Write(const QByteArray& bytes);
-    void Send(int id, int command, int low = 0, int high = 0) { Write(Frame(id, command, low, high)); }
+    void Send(int id, int command, int low = 0, int high = 0) {
+        Write(Frame(id, command, low, high));
+    }
     void Discard(); // empties the receive buffer, as the program does before each frame
     QByteArray Read(int count, std::chrono::milliseconds timeout);
     QByteArray ReadUntilQuiet(std::chrono::milliseconds quiet);

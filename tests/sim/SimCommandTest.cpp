@@ -56,9 +56,9 @@ TEST(SimCommands, UnansweredCommandsAndBroadcastsStayQuiet) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);
     SimClient c(bus->DevicePath());
-    const int quiet[][4] = {{1, 1, 0, 0},   {1, 4, 0, 0},  {1, 103, 41, 'K'}, {1, 105, 0, 0},
-                            {1, 110, 0, 0}, {1, 121, 0, 0}, {1, 126, 38, 0},  {0, 3, 0, 0},
-                            {0, 123, 0, 0}, {9, 3, 0, 0},   {254, 2, 0, 0},   {1, 100, 0, 0}};
+    const int quiet[][4] = {{1, 1, 0, 0},   {1, 4, 0, 0},   {1, 103, 41, 'K'}, {1, 105, 0, 0},
+                            {1, 110, 0, 0}, {1, 121, 0, 0}, {1, 126, 38, 0},   {0, 3, 0, 0},
+                            {0, 123, 0, 0}, {9, 3, 0, 0},   {254, 2, 0, 0},    {1, 100, 0, 0}};
     for (const auto& q : quiet) {
         if (q[1] == 100) { // a waveform is answered, but not to a broadcast
             c.Discard();
@@ -117,11 +117,14 @@ TEST(SimCommands, EepromRoundTripMatchesTheImage) {
 TEST(SimCommands, FactoryImageFollowsThePartNumber) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);
-    auto word = [](const std::array<uint8_t, 256>& e, int a) { return e[size_t(a)] | e[size_t(a + 1)] << 8; };
+    auto word = [](const std::array<uint8_t, 256>& e, int a) {
+        return e[size_t(a)] | e[size_t(a + 1)] << 8;
+    };
     // 1: 730864-601, 2: 730859-601 (current output), 3: 730860-501 (older generation).
     const struct {
         int id, range1, range2, out1, out2, lostEcho;
-    } rows[] = {{1, 512, 19968, 1000, 10000, 10250}, {2, 512, 13824, 4000, 20000, 20500},
+    } rows[] = {{1, 512, 19968, 1000, 10000, 10250},
+                {2, 512, 13824, 4000, 20000, 20500},
                 {3, 1536, 19968, 1000, 10000, 10250}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -174,7 +177,8 @@ TEST(SimCommands, BootloaderAndForeignUnitsAnswerAsTheyDo) {
     SimClient c(bus->DevicePath());
     const auto boot = c.Exchange(3, 3);
     ASSERT_TRUE(boot);
-    EXPECT_EQ((std::array<int, 4>{(*boot)[1], (*boot)[2], (*boot)[3], (*boot)[4]}), (std::array<int, 4>{132, 252, 253, 254}));
+    EXPECT_EQ((std::array<int, 4>{(*boot)[1], (*boot)[2], (*boot)[3], (*boot)[4]}),
+              (std::array<int, 4>{132, 252, 253, 254}));
     EXPECT_FALSE(c.Exchange(3, 123).has_value()) << "a unit without firmware answers nothing else";
     EXPECT_FALSE(c.Exchange(3, 104, 0, 0).has_value());
 

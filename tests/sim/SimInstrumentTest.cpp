@@ -10,12 +10,15 @@
 
 namespace {
 
-void Command(SimClient& c, const char* text) { c.Write(QByteArray(text) + '\r'); }
+void Command(SimClient& c, const char* text) {
+    c.Write(QByteArray(text) + '\r');
+}
 
 // Readings after each "sc" marker, as the CE test parses them: 7 characters, decimal.
 QList<double> Readings(const QByteArray& stream) {
     QList<double> out;
-    for (qsizetype at = stream.indexOf("sc"); at >= 0 && at + 9 <= stream.size(); at = stream.indexOf("sc", at + 2)) {
+    for (qsizetype at = stream.indexOf("sc"); at >= 0 && at + 9 <= stream.size();
+         at = stream.indexOf("sc", at + 2)) {
         bool ok = false;
         const double v = stream.mid(at + 2, 7).trimmed().toDouble(&ok);
         EXPECT_TRUE(ok) << stream.mid(at + 2, 7).toStdString();
@@ -30,7 +33,10 @@ QByteArray ReadChannel(SimClient& c, int channel) {
     Command(c, "slist 1 xffff");
     std::this_thread::sleep_for(20ms);
     c.Discard();
-    Command(c, QStringLiteral("slist 0 x2%1").arg(channel, 2, 16, QLatin1Char('0')).toLatin1().constData());
+    Command(c, QStringLiteral("slist 0 x2%1")
+                   .arg(channel, 2, 16, QLatin1Char('0'))
+                   .toLatin1()
+                   .constData());
     Command(c, "srate 750");
     Command(c, "start");
     const QByteArray got = c.Read(174 + 30, 2000ms);
@@ -55,8 +61,9 @@ TEST(SimInstrument, StreamsTheSelectedChannelInVolts) {
     SimClient busClient(sim.DevicePath());
     for (int id : {1, 2}) {
         const int full = id == 2 ? 20000 : 10000;
-        const int writes[][2] = {{73, 1280 & 255}, {74, 1280 >> 8}, {75, 2560 & 255}, {76, 2560 >> 8},
-                                 {77, 0}, {78, 0}, {79, full & 255}, {80, full >> 8}};
+        const int writes[][2] = {{73, 1280 & 255}, {74, 1280 >> 8}, {75, 2560 & 255},
+                                 {76, 2560 >> 8},  {77, 0},         {78, 0},
+                                 {79, full & 255}, {80, full >> 8}};
         for (const auto& w : writes) {
             busClient.Send(id, 103, w[0], w[1]);
             std::this_thread::sleep_for(2ms);

@@ -51,7 +51,8 @@ TEST(SimScenario, BadScenariosAreRefusedWithAReason) {
     kestasim::SimBus bus(o);
     QString error;
     EXPECT_FALSE(bus.Start(&error));
-    EXPECT_TRUE(error.contains(QLatin1String("demo"))) << "names the built-in ones: " << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("demo")))
+        << "names the built-in ones: " << error.toStdString();
 }
 
 TEST(SimScenario, ScenarioFileSetsSensorsEepromAndFaults) {
@@ -85,12 +86,14 @@ TEST(SimControl, CommandsChangeTheBusAndBadInputIsExplained) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);
     SimClient c(bus->DevicePath());
-    const char* const bad[] = {"frobnicate", "target", "target 9 30in", "target 1 far",
-                               "fault 1 melted", "fault 1 drop 150%", "poke 1 300 1",
-                               "add 2", "add 40", "strength 1 120", "temp 1 hot"};
+    const char* const bad[] = {"frobnicate",     "target",         "target 9 30in",
+                               "target 1 far",   "fault 1 melted", "fault 1 drop 150%",
+                               "poke 1 300 1",   "add 2",          "add 40",
+                               "strength 1 120", "temp 1 hot"};
     for (const char* line : bad) {
         const QString reply = bus->Control(QString::fromLatin1(line));
-        EXPECT_TRUE(reply.startsWith(QLatin1String("error: "))) << line << " -> " << reply.toStdString();
+        EXPECT_TRUE(reply.startsWith(QLatin1String("error: ")))
+            << line << " -> " << reply.toStdString();
         EXPECT_GT(reply.size(), 12) << line;
     }
     EXPECT_TRUE(c.Exchange(1, 3).has_value()) << "still serving after bad input";
@@ -128,9 +131,11 @@ TEST(SimTrace, EveryFrameInAndOutIsStamped) {
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
-    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (in |out) "));
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (in |out) "));
     for (const QString& l : lines)
         EXPECT_TRUE(stamp.match(l).hasMatch()) << l.toStdString();
     EXPECT_TRUE(lines[0].endsWith(QLatin1String("in  170 1 3 0 0 174")));
@@ -142,8 +147,9 @@ TEST(SimProgram, RunsOnItsLinkTakesControlLinesAndCleansUp) {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("bus"));
     QProcess sim;
-    sim.start(QStringLiteral(KESTA_SIM_PATH), {QStringLiteral("--scenario"), QStringLiteral("demo"),
-                                               QStringLiteral("--fast"), QStringLiteral("--link"), link});
+    sim.start(QStringLiteral(KESTA_SIM_PATH),
+              {QStringLiteral("--scenario"), QStringLiteral("demo"), QStringLiteral("--fast"),
+               QStringLiteral("--link"), link});
     ASSERT_TRUE(sim.waitForStarted());
     for (int i = 0; i < 100 && !QFileInfo(link).isSymLink(); ++i)
         std::this_thread::sleep_for(20ms);
@@ -178,11 +184,13 @@ TEST(SimProgram, HelpAndBadScenario) {
     help.start(QStringLiteral(KESTA_SIM_PATH), {QStringLiteral("--help")});
     ASSERT_TRUE(help.waitForFinished(5000));
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-    for (const char* word : {"full-bus", "bootloader", "mixed", "target", "unplug", "garbage", "--instrument-link"})
+    for (const char* word :
+         {"full-bus", "bootloader", "mixed", "target", "unplug", "garbage", "--instrument-link"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
 
     QProcess bad;
-    bad.start(QStringLiteral(KESTA_SIM_PATH), {QStringLiteral("--scenario"), QStringLiteral("nowhere.json")});
+    bad.start(QStringLiteral(KESTA_SIM_PATH),
+              {QStringLiteral("--scenario"), QStringLiteral("nowhere.json")});
     ASSERT_TRUE(bad.waitForFinished(5000));
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_TRUE(bad.readAllStandardOutput().contains("unknown scenario"));

@@ -17,7 +17,9 @@ const QByteArray kTwoSensors = R"({
   ]
 })";
 
-int Range(const std::array<uint8_t, 6>& r) { return r[2] + 256 * r[3]; }
+int Range(const std::array<uint8_t, 6>& r) {
+    return r[2] + 256 * r[3];
+}
 
 void Write(SimClient& c, int id, int address, int value) {
     c.Send(id, 103, address, value);
@@ -42,9 +44,9 @@ TEST(SimStatus, ReadingFollowsTargetTemperatureAndStrength) {
         {"target 1 30in", 1, 30 * 128, 3, true, 143},
         {"strength 1 100", 1, 30 * 128, 4, true, 143},
         {"target 1 1.5m 25", 1, int(1500 / 25.4 * 128 + 0.5), 1, true, 143},
-        {"temp 1 45", 1, -1, 1, true, 194},  // (45 + 50) * 276.21 / 135
+        {"temp 1 45", 1, -1, 1, true, 194}, // (45 + 50) * 276.21 / 135
         {"target 1 none", 1, -1, 0, false, 194},
-        {"target 2 2in", 2, -1, 0, false, 143}, // inside the blanking distance
+        {"target 2 2in", 2, -1, 0, false, 143},  // inside the blanking distance
         {"target 2 40ft", 2, -1, 0, false, 143}, // beyond reach
         {"target 2 80cm", 2, int(800 / 25.4 * 128 + 0.5), 2, true, 143},
     };
@@ -120,9 +122,13 @@ TEST(SimStatus, SwitchOutputUsesSetpointsHysteresisAndStates) {
     const struct {
         const char* target;
         bool on;
-    } walk[] = {{"10in", true},  {"21in", true} /* still within the close zone's hysteresis */,
-                {"23in", true} /* mid zone: on */, {"70in", false}, {"56in", false} /* far hysteresis */,
-                {"50in", true}, {"none", true} /* no echo */};
+    } walk[] = {{"10in", true},
+                {"21in", true} /* still within the close zone's hysteresis */,
+                {"23in", true} /* mid zone: on */,
+                {"70in", false},
+                {"56in", false} /* far hysteresis */,
+                {"50in", true},
+                {"none", true} /* no echo */};
     for (const auto& step : walk) {
         SCOPED_TRACE(step.target);
         bus->Control(QStringLiteral("target 1 ") + QLatin1String(step.target));

@@ -32,7 +32,9 @@ QByteArray Capture(SimClient& c, int id, bool shortPing, bool highGain, int expe
     return w;
 }
 
-int Sample(const QByteArray& w, int i) { return uint8_t(w[i]); }
+int Sample(const QByteArray& w, int i) {
+    return uint8_t(w[i]);
+}
 
 // Index of the strongest sample after the transmit ring-down has died away.
 int EchoPeak(const QByteArray& w, int from) {
@@ -110,8 +112,10 @@ TEST(SimWaveform, ShortPingAndHighGainDifferAsATransducerDoes) {
     ASSERT_EQ(shortLow.size(), 1680);
     ASSERT_EQ(longHigh.size(), 1680);
     const int level = int(1.5 * 255 / 5);
-    EXPECT_LT(RingDownEnd(shortLow, level), RingDownEnd(longLow, level)) << "a short ping rings down sooner";
-    EXPECT_LT(RingDownEnd(longLow, level), RingDownEnd(longHigh, level)) << "high gain hears the ring-down longer";
+    EXPECT_LT(RingDownEnd(shortLow, level), RingDownEnd(longLow, level))
+        << "a short ping rings down sooner";
+    EXPECT_LT(RingDownEnd(longLow, level), RingDownEnd(longHigh, level))
+        << "high gain hears the ring-down longer";
     const int from = RingDownEnd(longHigh, level) + 20;
     EXPECT_LT(Sample(shortLow, EchoPeak(shortLow, from)), Sample(longLow, EchoPeak(longLow, from)))
         << "a short ping carries less energy";

@@ -74,7 +74,8 @@ TEST(SimWire, ResynchronisesAfterGarbageAndIgnoresBadFrames) {
     } cases[] = {
         {"noise, then a frame", QByteArray("\x01\x55\xAA\x07", 4) + SimClient::Frame(1, 3), true},
         {"a bad checksum", SimClient::Frame(1, 3).left(5) + char(0), false},
-        {"a frame cut short, then a good one", SimClient::Frame(2, 3).left(4) + SimClient::Frame(1, 3), true},
+        {"a frame cut short, then a good one",
+         SimClient::Frame(2, 3).left(4) + SimClient::Frame(1, 3), true},
         {"start byte inside the payload", SimClient::Frame(1, 104, 0xAA, 0), true},
     };
     for (const auto& k : cases) {

@@ -34,7 +34,9 @@ struct BusState {
         return nullptr;
     }
     // A fault of the sensor itself takes precedence over the same fault on the whole bus.
-    Fault Effective(const SimSensor& s, FaultKind k) const { return s.faults[k].on ? s.faults[k] : busFaults[k]; }
+    Fault Effective(const SimSensor& s, FaultKind k) const {
+        return s.faults[k].on ? s.faults[k] : busFaults[k];
+    }
 };
 
 // One line of the control language; returns the reply (an "error: ..." line for bad input).

@@ -9,7 +9,9 @@ namespace kestasim {
 
 namespace {
 
-QString Error(const QString& text) { return QStringLiteral("error: ") + text; }
+QString Error(const QString& text) {
+    return QStringLiteral("error: ") + text;
+}
 
 // "all" or one ID tag that is on the bus; fills the sensors the command applies to.
 QString Targets(BusState& st, const QString& word, std::vector<SimSensor*>* out) {
@@ -80,7 +82,8 @@ QString RunControl(BusState& st, const QString& line) {
     const QString cmd = w[0].toLower();
     std::vector<SimSensor*> sensors;
     auto need = [&](int n, const char* usage) -> QString {
-        return w.size() < n ? Error(QStringLiteral("usage: %1").arg(QLatin1String(usage))) : QString();
+        return w.size() < n ? Error(QStringLiteral("usage: %1").arg(QLatin1String(usage)))
+                            : QString();
     };
 
     if (cmd == QLatin1String("help"))
@@ -90,7 +93,8 @@ QString RunControl(BusState& st, const QString& line) {
         lines << QStringLiteral("scenario %1, %2 sensor(s), %3 wiring, bus faults: %4")
                      .arg(st.scenarioName)
                      .arg(st.sensors.size())
-                     .arg(st.singleWire ? QStringLiteral("single-wire") : QStringLiteral("two-wire"))
+                     .arg(st.singleWire ? QStringLiteral("single-wire")
+                                        : QStringLiteral("two-wire"))
                      .arg(st.busFaults.Describe());
         for (const auto& s : st.sensors)
             lines << s->Describe();
@@ -101,7 +105,9 @@ QString RunControl(BusState& st, const QString& line) {
         for (int c = 0; c < 256; ++c)
             if (st.framesByCommand[size_t(c)])
                 parts << QStringLiteral("%1: %2").arg(c).arg(st.framesByCommand[size_t(c)]);
-        return QStringLiteral("%1 frames (%2)").arg(st.framesTotal).arg(parts.join(QStringLiteral(", ")));
+        return QStringLiteral("%1 frames (%2)")
+            .arg(st.framesTotal)
+            .arg(parts.join(QStringLiteral(", ")));
     }
     if (cmd == QLatin1String("wiring")) {
         if (auto e = need(2, "wiring single|two"); !e.isEmpty())
@@ -119,7 +125,8 @@ QString RunControl(BusState& st, const QString& line) {
             out << (cmd == QLatin1String("show") ? s->Status() : EepromDump(*s));
         return out.join(QLatin1Char('\n'));
     }
-    if (cmd == QLatin1String("target") || cmd == QLatin1String("strength") || cmd == QLatin1String("temp")) {
+    if (cmd == QLatin1String("target") || cmd == QLatin1String("strength") ||
+        cmd == QLatin1String("temp")) {
         if (auto e = need(3, "target|strength|temp ID|all VALUE"); !e.isEmpty())
             return e;
         if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
@@ -132,7 +139,8 @@ QString RunControl(BusState& st, const QString& line) {
             if (w.size() > 3)
                 pct = w[3].chopped(w[3].endsWith(QLatin1Char('%')) ? 1 : 0).toInt(&ok);
             if (!d || !ok || pct > 100)
-                return Error(QStringLiteral("usage: target ID|all DIST|none [PCT], e.g. target 1 1.2m 75"));
+                return Error(
+                    QStringLiteral("usage: target ID|all DIST|none [PCT], e.g. target 1 1.2m 75"));
             for (SimSensor* s : sensors) {
                 s->targetPresent = !none;
                 if (!none)
@@ -158,7 +166,9 @@ QString RunControl(BusState& st, const QString& line) {
         return QStringLiteral("ok");
     }
     if (cmd == QLatin1String("fault") || cmd == QLatin1String("clear")) {
-        if (auto e = need(cmd == QLatin1String("fault") ? 3 : 2, "fault ID|bus KIND [SHARE] [ARG] / clear ID|bus [KIND]"); !e.isEmpty())
+        if (auto e = need(cmd == QLatin1String("fault") ? 3 : 2,
+                          "fault ID|bus KIND [SHARE] [ARG] / clear ID|bus [KIND]");
+            !e.isEmpty())
             return e;
         std::vector<FaultSet*> sets;
         if (w[1].toLower() == QLatin1String("bus")) {
@@ -171,7 +181,8 @@ QString RunControl(BusState& st, const QString& line) {
         }
         FaultKind kind = FaultKind::Silent;
         if (w.size() > 2 && !ParseFaultKind(w[2], &kind))
-            return Error(QStringLiteral("unknown fault \"%1\" (known: %2)").arg(w[2], FaultNames().join(QStringLiteral(", "))));
+            return Error(QStringLiteral("unknown fault \"%1\" (known: %2)")
+                             .arg(w[2], FaultNames().join(QStringLiteral(", "))));
         if (cmd == QLatin1String("clear")) {
             for (FaultSet* f : sets) {
                 if (w.size() > 2)
@@ -184,7 +195,8 @@ QString RunControl(BusState& st, const QString& line) {
         // Arguments: a share has a "%" or a point or is 0..1; anything else is the argument.
         QString share, arg;
         for (int i = 3; i < w.size(); ++i) {
-            const bool looksLikeShare = w[i].endsWith(QLatin1Char('%')) || w[i].contains(QLatin1Char('.'));
+            const bool looksLikeShare =
+                w[i].endsWith(QLatin1Char('%')) || w[i].contains(QLatin1Char('.'));
             (looksLikeShare && share.isEmpty() ? share : arg) = w[i];
         }
         Fault fault;
@@ -223,7 +235,8 @@ QString RunControl(BusState& st, const QString& line) {
         return QStringLiteral("ok");
     }
     if (cmd == QLatin1String("add")) {
-        if (auto e = need(2, "add ID [CODE [FW]] | add ID bootloader | add ID foreign [CODE]"); !e.isEmpty())
+        if (auto e = need(2, "add ID [CODE [FW]] | add ID bootloader | add ID foreign [CODE]");
+            !e.isEmpty())
             return e;
         bool ok = false;
         SensorSpec spec;
@@ -247,7 +260,8 @@ QString RunControl(BusState& st, const QString& line) {
             spec.code = w[next].toInt(&okCode);
         if (w.size() > next + 1)
             spec.firmware = w[next + 1].toInt(&okFw);
-        if (!okCode || !okFw || spec.code < 0 || spec.code > 255 || spec.firmware < 0 || spec.firmware > 255)
+        if (!okCode || !okFw || spec.code < 0 || spec.code > 255 || spec.firmware < 0 ||
+            spec.firmware > 255)
             return Error(QStringLiteral("code and firmware are numbers 0..255"));
         st.sensors.push_back(BuildSensor(spec, st.airC));
         st.sensors.back()->Measure(st.rng);

@@ -68,7 +68,8 @@ QByteArray EchoWaveform(const EchoSetup& s) {
         const double meters = s.distanceIn * 0.0254;
         const double spreading = 12.0 / std::max(s.distanceIn, 6.0);
         const double absorption = std::pow(10.0, -t.absorptionDbPerM * 2.0 * meters / 20.0);
-        echoV = t.sensitivity * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading * absorption * energy;
+        echoV = t.sensitivity * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading *
+                absorption * energy;
     }
 
     std::mt19937 rng(s.seed);

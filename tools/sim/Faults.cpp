@@ -3,11 +3,13 @@
 namespace kestasim {
 
 namespace {
-const char* const kNames[kFaultKinds] = {"silent", "drop",    "checksum", "wrong-id",
-                                          "short",  "late",    "garbage",  "unplugged"};
+const char* const kNames[kFaultKinds] = {"silent", "drop", "checksum", "wrong-id",
+                                         "short",  "late", "garbage",  "unplugged"};
 }
 
-QString FaultName(FaultKind k) { return QString::fromLatin1(kNames[int(k)]); }
+QString FaultName(FaultKind k) {
+    return QString::fromLatin1(kNames[int(k)]);
+}
 
 QStringList FaultNames() {
     QStringList out;

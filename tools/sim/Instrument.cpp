@@ -12,7 +12,9 @@ constexpr int kScanSlots = 16;
 constexpr double kByteMs = 10.0 / 19.2;
 } // namespace
 
-bool Instrument::Open(QString* error) { return m_pty.Open(error); }
+bool Instrument::Open(QString* error) {
+    return m_pty.Open(error);
+}
 
 QByteArray Instrument::Reading(double volts) {
     volts = std::clamp(volts, -10.0, 10.0);
@@ -55,10 +57,12 @@ void Instrument::Command(const QByteArray& line, SimClock::time_point now) {
     } else if (verb == "srate" && words.size() > 1) {
         m_srate = std::clamp(words[1].toInt(), 1, 1000000);
     } else if (verb == "slist" && words.size() > 2) {
-        // "slist <position> x<hex>": gain in the high byte, channel in the low; xffff ends the list.
+        // "slist <position> x<hex>": gain in the high byte, channel in the low; xffff ends the
+        // list.
         const int position = words[1].toInt();
         bool ok = false;
-        const int code = words[2].startsWith('x') ? words[2].mid(1).toInt(&ok, 16) : words[2].toInt(&ok);
+        const int code =
+            words[2].startsWith('x') ? words[2].mid(1).toInt(&ok, 16) : words[2].toInt(&ok);
         if (!ok || position < 0 || position >= kScanSlots)
             return;
         if (int(m_scanList.size()) <= position)
@@ -90,7 +94,9 @@ void Instrument::Tick(SimClock::time_point now, const std::function<double(int)>
     double periodMs = std::clamp(m_srate / 150.0, 2.0, 1000.0);
     if (!m_fast)
         periodMs = std::max(periodMs, record.size() * kByteMs);
-    m_next = std::max(m_next + std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double, std::milli>(periodMs)), now);
+    m_next = std::max(m_next + std::chrono::duration_cast<SimClock::duration>(
+                                   std::chrono::duration<double, std::milli>(periodMs)),
+                      now);
 }
 
 } // namespace kestasim

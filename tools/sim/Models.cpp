@@ -62,7 +62,8 @@ const DefaultsRow* FindDefaults(uint32_t partNumber) {
     const std::string digits = std::to_string(partNumber & 0x7fffffffu);
     if (digits.size() < 4)
         return nullptr;
-    const std::string text = digits.substr(0, digits.size() - 3) + "-" + digits.substr(digits.size() - 3);
+    const std::string text =
+        digits.substr(0, digits.size() - 3) + "-" + digits.substr(digits.size() - 3);
     const std::string prefix = text.substr(0, 8);
     const DefaultsRow* found = nullptr;
     for (const auto& row : kDefaults) // the later row wins where two list the same prefix
@@ -108,19 +109,42 @@ uint32_t DefaultPartNumber(int code, int firmware) {
     const uint32_t generation = firmware >= 60 ? 601 : 501;
     uint32_t family = 730864;
     switch (code) {
-    case 100: family = 730862; break;
-    case 140: family = 730863; break;
-    case 101: family = 730860; break;
-    case 141: family = 730861; break;
-    case 102: family = 730864; break;
-    case 142: family = 730865; break;
-    case 104: return 730821601;
-    case 105: return 730842601;
-    case 106: family = 730858; break;
-    case 146: family = 730859; break;
-    case 107: family = 730868; break;
-    case 147: family = 730869; break;
-    default: break;
+    case 100:
+        family = 730862;
+        break;
+    case 140:
+        family = 730863;
+        break;
+    case 101:
+        family = 730860;
+        break;
+    case 141:
+        family = 730861;
+        break;
+    case 102:
+        family = 730864;
+        break;
+    case 142:
+        family = 730865;
+        break;
+    case 104:
+        return 730821601;
+    case 105:
+        return 730842601;
+    case 106:
+        family = 730858;
+        break;
+    case 146:
+        family = 730859;
+        break;
+    case 107:
+        family = 730868;
+        break;
+    case 147:
+        family = 730869;
+        break;
+    default:
+        break;
     }
     return family * 1000 + generation;
 }
@@ -129,7 +153,8 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     Eeprom& e = *out;
     e.fill(0);
     const ModelInfo model = LookUpModel(who.code);
-    const uint32_t part = who.partNumber ? who.partNumber : DefaultPartNumber(who.code, who.firmware);
+    const uint32_t part =
+        who.partNumber ? who.partNumber : DefaultPartNumber(who.code, who.firmware);
     const DefaultsRow* row = FindDefaults(part);
     static const DefaultsRow kFallback = {"", 512, 13824, 0, 0, 0, 143, 250000};
     const DefaultsRow& d = row ? *row : kFallback;
@@ -176,7 +201,10 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     const int spLockout10us = model.freq == 95 ? 60 : model.freq == 150 ? 35 : 20;
     for (int i = 0; i < 3; ++i)
         e[ee::kLockoutSp + i] = uint8_t(spLockout10us);
-    PutWord(e, ee::kLockOutLp, int(std::lround(w.ticksPerUs * (model.freq == 95 ? 1200 : model.freq == 150 ? 600 : 300))));
+    PutWord(e, ee::kLockOutLp,
+            int(std::lround(w.ticksPerUs * (model.freq == 95    ? 1200
+                                            : model.freq == 150 ? 600
+                                                                : 300))));
     e[ee::kEnableErrors] = 1;
     PutWord(e, ee::kCalVal, 1000);
     PutWord(e, ee::kGainSwitchSp, model.freq == 95 ? 2000 : model.freq == 150 ? 1000 : 600);

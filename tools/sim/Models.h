@@ -11,11 +11,11 @@ namespace kestasim {
 
 struct ModelInfo {
     int code = 0;
-    int freq = 0;              // transducer frequency class, kHz: 95, 150 or 210
+    int freq = 0;               // transducer frequency class, kHz: 95, 150 or 210
     bool currentOutput = false; // analog output in microamps (else millivolts)
     bool lowVoltage = false;
     bool dualTransducer = false;
-    bool known = false;        // false for codes outside the family (foreign devices)
+    bool known = false; // false for codes outside the family (foreign devices)
 };
 
 ModelInfo LookUpModel(int code);
@@ -48,7 +48,9 @@ struct FactoryIdentity {
 bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out);
 
 // Little-endian helpers over the image.
-inline int Word(const Eeprom& e, int a) { return e[a] | (e[(a + 1) & 255] << 8); }
+inline int Word(const Eeprom& e, int a) {
+    return e[a] | (e[(a + 1) & 255] << 8);
+}
 inline void PutWord(Eeprom& e, int a, int v) {
     e[a] = uint8_t(v & 255);
     e[(a + 1) & 255] = uint8_t((v >> 8) & 255);

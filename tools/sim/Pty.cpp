@@ -9,7 +9,9 @@
 
 namespace kestasim {
 
-Pty::~Pty() { Close(); }
+Pty::~Pty() {
+    Close();
+}
 
 bool Pty::Open(QString* error) {
     Close();
@@ -17,7 +19,8 @@ bool Pty::Open(QString* error) {
     char name[256] = {};
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
         if (error)
-            *error = QStringLiteral("cannot open a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("cannot open a pseudo-terminal: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // Raw: no echo, no line editing, no CR/LF translation; a client's own settings replace these.

@@ -73,7 +73,8 @@ QByteArray BuiltIn(const QString& name) {
     return {};
 }
 
-bool CheckKeys(const QJsonObject& o, const QStringList& allowed, const QString& where, QString* error) {
+bool CheckKeys(const QJsonObject& o, const QStringList& allowed, const QString& where,
+               QString* error) {
     for (const QString& k : o.keys()) {
         if (!allowed.contains(k)) {
             *error = QStringLiteral("%1: unknown key \"%2\" (expected one of: %3)")
@@ -91,7 +92,10 @@ bool IntIn(const QJsonObject& o, const QString& key, int lo, int hi, int* out, c
     const QJsonValue v = o.value(key);
     const double d = v.toDouble(-1e18);
     if (!v.isDouble() || d != double(qint64(d)) || d < lo || d > hi) {
-        *error = QStringLiteral("%1: \"%2\" must be a whole number from %3 to %4").arg(where, key).arg(lo).arg(hi);
+        *error = QStringLiteral("%1: \"%2\" must be a whole number from %3 to %4")
+                     .arg(where, key)
+                     .arg(lo)
+                     .arg(hi);
         return false;
     }
     *out = int(d);
@@ -112,7 +116,8 @@ bool ParseFaults(const QJsonValue& v, FaultSet* out, const QString& where, QStri
         FaultKind kind;
         if (!ParseFaultKind(f.value("kind").toString(), &kind)) {
             *error = QStringLiteral("%1: unknown fault \"%2\" (known: %3)")
-                         .arg(where, f.value("kind").toString(), FaultNames().join(QStringLiteral(", ")));
+                         .arg(where, f.value("kind").toString(),
+                              FaultNames().join(QStringLiteral(", ")));
             return false;
         }
         auto text = [&](const char* key) {
@@ -122,7 +127,8 @@ bool ParseFaults(const QJsonValue& v, FaultSet* out, const QString& where, QStri
         Fault fault;
         const QString problem = MakeFault(kind, text("share"), text("arg"), &fault);
         if (!problem.isEmpty()) {
-            *error = where + QStringLiteral(" fault ") + FaultName(kind) + QStringLiteral(": ") + problem;
+            *error = where + QStringLiteral(" fault ") + FaultName(kind) + QStringLiteral(": ") +
+                     problem;
             return false;
         }
         (*out)[kind] = fault;
@@ -132,8 +138,9 @@ bool ParseFaults(const QJsonValue& v, FaultSet* out, const QString& where, QStri
 
 bool ParseSensor(const QJsonObject& o, int index, SensorSpec* s, QString* error) {
     QString where = QStringLiteral("sensor %1").arg(index + 1);
-    if (!CheckKeys(o, {"id", "kind", "code", "firmware", "plus", "partNumber", "serial", "target",
-                       "strength", "temperature", "rangeNoise", "eeprom", "faults"},
+    if (!CheckKeys(o,
+                   {"id", "kind", "code", "firmware", "plus", "partNumber", "serial", "target",
+                    "strength", "temperature", "rangeNoise", "eeprom", "faults"},
                    where, error))
         return false;
     if (!o.contains("id")) {
@@ -181,7 +188,10 @@ bool ParseSensor(const QJsonObject& o, int index, SensorSpec* s, QString* error)
     } else if (!t.isUndefined()) {
         const auto d = ParseDistance(t.isDouble() ? QString::number(t.toDouble()) : t.toString());
         if (!d) {
-            *error = where + QStringLiteral(": \"target\" must be a distance such as 48, \"48 in\" or \"1.2 m\", or null");
+            *error =
+                where +
+                QStringLiteral(
+                    ": \"target\" must be a distance such as 48, \"48 in\" or \"1.2 m\", or null");
             return false;
         }
         s->distanceIn = *d;
@@ -203,7 +213,8 @@ bool ParseSensor(const QJsonObject& o, int index, SensorSpec* s, QString* error)
 } // namespace
 
 std::optional<double> ParseDistance(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(in|\"|cm|mm|m|ft)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(in|\"|cm|mm|m|ft)?\\s*$"));
     const auto m = re.match(text.toLower());
     if (!m.hasMatch())
         return std::nullopt;
@@ -240,7 +251,8 @@ bool ParseScenarioJson(const QByteArray& json, Scenario* out, QString* error) {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(pe.offset).arg(pe.errorString());
+        *error =
+            QStringLiteral("not valid JSON at offset %1: %2").arg(pe.offset).arg(pe.errorString());
         return false;
     }
     if (!doc.isObject()) {
@@ -248,8 +260,9 @@ bool ParseScenarioJson(const QByteArray& json, Scenario* out, QString* error) {
         return false;
     }
     const QJsonObject root = doc.object();
-    if (!CheckKeys(root, {"name", "description", "singleWire", "temperature", "seed", "faults", "sensors"},
-                   QStringLiteral("scenario"), error))
+    if (!CheckKeys(
+            root, {"name", "description", "singleWire", "temperature", "seed", "faults", "sensors"},
+            QStringLiteral("scenario"), error))
         return false;
     Scenario s;
     s.name = root.value("name").toString();
@@ -295,7 +308,8 @@ bool LoadScenario(const QString& nameOrPath, Scenario* out, QString* error) {
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read scenario file %1: %2").arg(nameOrPath, file.errorString());
+        *error =
+            QStringLiteral("cannot read scenario file %1: %2").arg(nameOrPath, file.errorString());
         return false;
     }
     if (!ParseScenarioJson(file.readAll(), out, error)) {

@@ -20,9 +20,9 @@ struct SensorSpec {
     SensorKind kind = SensorKind::Normal;
     int code = 102;
     int firmware = 72;
-    std::optional<bool> plus;   // default: firmware 60 or above
-    uint32_t partNumber = 0;    // 0: the model's usual part number
-    uint32_t serial = 0;        // 0: derived from the ID tag
+    std::optional<bool> plus; // default: firmware 60 or above
+    uint32_t partNumber = 0;  // 0: the model's usual part number
+    uint32_t serial = 0;      // 0: derived from the ID tag
     bool target = true;
     double distanceIn = 48.0;
     int strength = 75;

@@ -62,7 +62,9 @@ struct SimBus::Impl {
     std::deque<OutByte> out;
     TimePoint inLineFree{}, outLineFree{}, lastArrival{};
 
-    SimClock::duration ByteTime() const { return state.fast ? SimClock::duration::zero() : kByteTime; }
+    SimClock::duration ByteTime() const {
+        return state.fast ? SimClock::duration::zero() : kByteTime;
+    }
 
     void Wake() {
         if (wakeFd >= 0) {
@@ -75,7 +77,8 @@ struct SimBus::Impl {
         if (!trace.isOpen())
             return;
         const auto offset = duration_cast<milliseconds>(when - SimClock::now()).count();
-        const QString stamp = QDateTime::currentDateTime().addMSecs(offset).toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QString stamp =
+            QDateTime::currentDateTime().addMSecs(offset).toString(QStringLiteral("HH:mm:ss.zzz"));
         trace.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
         trace.flush();
     }
@@ -129,7 +132,9 @@ struct SimBus::Impl {
         auto flushGarbage = [&] {
             if (!garbage.isEmpty())
                 Trace(in.empty() ? SimClock::now() : in.front().end,
-                      QStringLiteral("in  (ignored) ") + Decimal(reinterpret_cast<const uint8_t*>(garbage.constData()), int(garbage.size())));
+                      QStringLiteral("in  (ignored) ") +
+                          Decimal(reinterpret_cast<const uint8_t*>(garbage.constData()),
+                                  int(garbage.size())));
             garbage.clear();
         };
         while (!in.empty()) {
@@ -194,7 +199,8 @@ struct SimBus::Impl {
         }
         TimePoint start = done;
         if (!state.fast)
-            start += duration_cast<SimClock::duration>(duration<double, std::milli>(state.turnaroundMs));
+            start +=
+                duration_cast<SimClock::duration>(duration<double, std::milli>(state.turnaroundMs));
         const Fault late = state.Effective(s, FaultKind::Late);
         if (Strikes(late, state.rng))
             start += milliseconds(late.arg);
@@ -202,13 +208,15 @@ struct SimBus::Impl {
         QByteArray bytes;
         if (!r.bulk.isEmpty()) {
             if (!state.fast)
-                start += duration_cast<SimClock::duration>(duration<double, std::milli>(r.bulkDelayMs));
+                start +=
+                    duration_cast<SimClock::duration>(duration<double, std::milli>(r.bulkDelayMs));
             bytes = r.bulk;
             if (Strikes(state.Effective(s, FaultKind::Short), state.rng))
                 bytes.chop(1);
             const TimePoint end = Send(bytes, start);
             s.busyUntil = end;
-            Trace(start, QStringLiteral("out waveform, %1 bytes from %2").arg(bytes.size()).arg(s.idTag));
+            Trace(start,
+                  QStringLiteral("out waveform, %1 bytes from %2").arg(bytes.size()).arg(s.idTag));
         } else {
             std::array<uint8_t, 6> frame = r.frame;
             // Two sensors on one ID tag talk over each other: the line carries what both drive.
@@ -235,7 +243,9 @@ struct SimBus::Impl {
             for (int i = 0; i < std::max(1, garbage.arg); ++i)
                 junk.append(char(state.rng() & 0xff));
             Send(junk, outLineFree + milliseconds(1));
-            Trace(outLineFree, QStringLiteral("out (noise) ") + Decimal(reinterpret_cast<const uint8_t*>(junk.constData()), int(junk.size())));
+            Trace(outLineFree, QStringLiteral("out (noise) ") +
+                                   Decimal(reinterpret_cast<const uint8_t*>(junk.constData()),
+                                           int(junk.size())));
         }
     }
 
@@ -285,7 +295,8 @@ struct SimBus::Impl {
             if (next) {
                 const auto left = std::max(SimClock::duration::zero(), *next - now);
                 // A stuck writer is retried every 50 ms instead of spinning on POLLOUT.
-                const auto wait = wantWrite ? std::max<SimClock::duration>(left, milliseconds(50)) : left;
+                const auto wait =
+                    wantWrite ? std::max<SimClock::duration>(left, milliseconds(50)) : left;
                 ts.tv_sec = time_t(duration_cast<seconds>(wait).count());
                 ts.tv_nsec = long(duration_cast<nanoseconds>(wait).count() % 1000000000);
                 timeout = &ts;
@@ -312,9 +323,13 @@ struct SimBus::Impl {
     }
 };
 
-SimBus::SimBus(const SimOptions& options) : m(std::make_unique<Impl>()) { m->options = options; }
+SimBus::SimBus(const SimOptions& options) : m(std::make_unique<Impl>()) {
+    m->options = options;
+}
 
-SimBus::~SimBus() { Stop(); }
+SimBus::~SimBus() {
+    Stop();
+}
 
 bool SimBus::Start(QString* error) {
     Stop();
@@ -360,7 +375,8 @@ bool SimBus::Start(QString* error) {
         m->trace.setFileName(m->options.traceFile);
         if (!m->trace.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             if (error)
-                *error = QStringLiteral("cannot write the trace file %1: %2").arg(m->options.traceFile, m->trace.errorString());
+                *error = QStringLiteral("cannot write the trace file %1: %2")
+                             .arg(m->options.traceFile, m->trace.errorString());
             m->bus.Close();
             m->instrument.reset();
             return false;
@@ -391,9 +407,13 @@ void SimBus::Stop() {
     m->out.clear();
 }
 
-QString SimBus::DevicePath() const { return m->bus.SlavePath(); }
+QString SimBus::DevicePath() const {
+    return m->bus.SlavePath();
+}
 
-QString SimBus::InstrumentDevicePath() const { return m->instrument ? m->instrument->Path() : QString(); }
+QString SimBus::InstrumentDevicePath() const {
+    return m->instrument ? m->instrument->Path() : QString();
+}
 
 QString SimBus::Control(const QString& line) {
     QString reply;

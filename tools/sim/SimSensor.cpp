@@ -20,7 +20,8 @@ int CelsiusToCount(double c, bool lowVoltage) {
 }
 } // namespace
 
-SimSensor::SimSensor(int id, SensorKind k, int c, int fw) : idTag(id), kind(k), code(c), firmware(fw) {
+SimSensor::SimSensor(int id, SensorKind k, int c, int fw)
+    : idTag(id), kind(k), code(c), firmware(fw) {
     FactoryIdentity who;
     who.code = c;
     who.firmware = fw;
@@ -81,16 +82,19 @@ Measurement SimSensor::Measure(std::mt19937& rng) {
     m.temperature = TemperatureCount();
     m.error = (eeprom[ee::kErrors] & 0x0f) != 0;
     const bool switchMode = eeprom[ee::kSwitchMode] & 1;
-    const double maxIn = switchMode ? std::min(MaxRangeIn(), Word(eeprom, ee::kUserMaxRange) / 128.0)
-                                    : MaxRangeIn();
-    m.detected = targetPresent && strengthPct > 0 && distanceIn >= MinRangeIn() && distanceIn <= maxIn;
+    const double maxIn =
+        switchMode ? std::min(MaxRangeIn(), Word(eeprom, ee::kUserMaxRange) / 128.0) : MaxRangeIn();
+    m.detected =
+        targetPresent && strengthPct > 0 && distanceIn >= MinRangeIn() && distanceIn <= maxIn;
     if (m.detected) {
         // The firmware turns time of flight into distance with the temperature it believes in:
         // its own reading, or the preset one under manual compensation.
-        const int believedCount = (eeprom[ee::kManualComp] & 1) ? eeprom[ee::kManualTemp] : m.temperature;
+        const int believedCount =
+            (eeprom[ee::kManualComp] & 1) ? eeprom[ee::kManualTemp] : m.temperature;
         const double believedC = CountToCelsius(believedCount, model.lowVoltage);
         const WaveformWindow w = WindowFor(model.freq, model.lowVoltage);
-        const double us = TimeOfFlightUs(distanceIn, airC) + int16_t(Word(eeprom, ee::kRangeCal)) / w.ticksPerUs;
+        const double us =
+            TimeOfFlightUs(distanceIn, airC) + int16_t(Word(eeprom, ee::kRangeCal)) / w.ticksPerUs;
         double counts = DistanceForUs(us, believedC) * 128.0;
         if (rangeNoise > 0)
             counts += std::uniform_int_distribution<int>(-rangeNoise, rangeNoise)(rng);
@@ -119,9 +123,15 @@ bool SimSensor::SwitchOutput(bool detected, int range) {
     }
     m_zone = zone;
     switch (zone) {
-    case 0: m_switch = outs & 0x10; break;
-    case 2: m_switch = outs & 0x02; break;
-    case 3: m_switch = outs & 0x01; break;
+    case 0:
+        m_switch = outs & 0x10;
+        break;
+    case 2:
+        m_switch = outs & 0x02;
+        break;
+    case 3:
+        m_switch = outs & 0x01;
+        break;
     default:
         if (!(outs & 0x08)) // "no change" keeps whatever the output was
             m_switch = outs & 0x04;
@@ -174,7 +184,8 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         if (broadcast)
             return none;
         const Measurement m = softwareTrigger ? m_last : Measure(rng);
-        const int flags = (m.level << 4) | (m.detected ? 8 : 0) | (m.switchOn ? 2 : 0) | (m.error ? 1 : 0);
+        const int flags =
+            (m.level << 4) | (m.detected ? 8 : 0) | (m.switchOn ? 2 : 0) | (m.error ? 1 : 0);
         return Answer(id, flags, m.range & 255, m.range >> 8, m.temperature);
     }
     case 5:
@@ -199,7 +210,8 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         return r;
     }
     case 103:
-        // The ID tag byte only changes right after the preamble; a stray write cannot move a sensor.
+        // The ID tag byte only changes right after the preamble; a stray write cannot move a
+        // sensor.
         if (low != ee::kIdTag || armed)
             eeprom[low & 255] = uint8_t(high);
         return none;
@@ -215,7 +227,8 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         m_preamble = low == 12 && high == 234;
         return none;
     case 110: {
-        const auto span = std::chrono::duration<double, std::micro>((low + 256 * high) * kIgnoreUnitUs);
+        const auto span =
+            std::chrono::duration<double, std::micro>((low + 256 * high) * kIgnoreUnitUs);
         ignoreUntil = done + std::chrono::duration_cast<SimClock::duration>(span);
         return none;
     }
@@ -223,7 +236,8 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         if (broadcast)
             return none;
         const ModelInfo model = Model();
-        const int ticks = std::min(65535, int(TimeOfFlightUs(distanceIn, airC) * WindowFor(model.freq, model.lowVoltage).ticksPerUs));
+        const int ticks = std::min(65535, int(TimeOfFlightUs(distanceIn, airC) *
+                                              WindowFor(model.freq, model.lowVoltage).ticksPerUs));
         return Answer(id, ticks & 255, ticks >> 8, m_last.level * 60, m_last.temperature);
     }
     case 119:
@@ -255,9 +269,9 @@ QString SimSensor::Describe() const {
                    .arg(m.currentOutput ? QStringLiteral("current") : QStringLiteral("voltage"))
                    .arg(eeprom[ee::kPlus] == 254 ? QStringLiteral(" plus") : QString())
                    .arg(kind == SensorKind::Foreign ? QStringLiteral(" foreign") : QString());
-    const QString target = targetPresent
-                               ? QStringLiteral("%1 in, %2%").arg(distanceIn, 0, 'f', 2).arg(strengthPct)
-                               : QStringLiteral("no target");
+    const QString target =
+        targetPresent ? QStringLiteral("%1 in, %2%").arg(distanceIn, 0, 'f', 2).arg(strengthPct)
+                      : QStringLiteral("no target");
     return QStringLiteral("%1: %2; part %3; target %4; %5 C; faults %6")
         .arg(idTag)
         .arg(what)

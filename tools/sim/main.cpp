@@ -38,9 +38,11 @@ QString HelpText() {
                "A simulated RS-485 bus of up to 32 ultrasonic distance sensors (and the CE test's\n"
                "data-acquisition instrument) on pseudo-terminals. Open the printed device (or the\n"
                "--link) at 19200,n,8,1 like a serial port.\n\n"
-               "Built-in scenarios (--scenario NAME), or a JSON file (see tools/sim/README.md):\n%1\n\n"
+               "Built-in scenarios (--scenario NAME), or a JSON file (see "
+               "tools/sim/README.md):\n%1\n\n"
                "%2\n\n"
-               "Wire timing: each byte takes 10/19200 s, a sensor answers 2 ms (--turnaround) after a\n"
+               "Wire timing: each byte takes 10/19200 s, a sensor answers 2 ms (--turnaround) "
+               "after a\n"
                "complete frame; --fast answers at once.")
         .arg(kestasim::BuiltInScenarioHelp(), kestasim::ControlHelp());
 }
@@ -49,7 +51,8 @@ bool MakeLink(const QString& link, const QString& target) {
     const QFileInfo info(link);
     if (info.isSymLink() || info.exists()) {
         if (!info.isSymLink()) {
-            Print(QStringLiteral("kesta-sim: %1 exists and is not a link; not replacing it").arg(link));
+            Print(QStringLiteral("kesta-sim: %1 exists and is not a link; not replacing it")
+                      .arg(link));
             return false;
         }
         ::unlink(qPrintable(link));
@@ -87,21 +90,45 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(HelpText());
     parser.addHelpOption();
-    const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Built-in scenario or JSON file (default demo)."), QStringLiteral("NAME|FILE.json"), QStringLiteral("demo"));
-    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Make PATH a symbolic link to the bus device."), QStringLiteral("PATH"));
-    const QCommandLineOption instrumentLink(QStringLiteral("instrument-link"), QStringLiteral("Also simulate the instrument; make PATH a link to its device."), QStringLiteral("PATH"));
-    const QCommandLineOption fast(QStringLiteral("fast"), QStringLiteral("No wire timing: answers come at once."));
-    const QCommandLineOption control(QStringLiteral("control"), QStringLiteral("Accept control lines on a local socket at PATH."), QStringLiteral("PATH"));
-    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Write every frame in and out, time-stamped, to FILE."), QStringLiteral("FILE"));
-    const QCommandLineOption turnaround(QStringLiteral("turnaround"), QStringLiteral("Sensor answer delay after a frame (default 2)."), QStringLiteral("MS"), QStringLiteral("2"));
-    const QCommandLineOption singleWire(QStringLiteral("single-wire"), QStringLiteral("Single-wire wiring: the bus returns every byte sent."));
-    const QCommandLineOption send(QStringLiteral("send"), QStringLiteral("Client mode: send LINE to the running simulator at --control PATH, print the reply, exit."), QStringLiteral("LINE"));
-    parser.addOptions({scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire, send});
+    const QCommandLineOption scenario(
+        QStringLiteral("scenario"),
+        QStringLiteral("Built-in scenario or JSON file (default demo)."),
+        QStringLiteral("NAME|FILE.json"), QStringLiteral("demo"));
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("Make PATH a symbolic link to the bus device."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption instrumentLink(
+        QStringLiteral("instrument-link"),
+        QStringLiteral("Also simulate the instrument; make PATH a link to its device."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption fast(QStringLiteral("fast"),
+                                  QStringLiteral("No wire timing: answers come at once."));
+    const QCommandLineOption control(
+        QStringLiteral("control"),
+        QStringLiteral("Accept control lines on a local socket at PATH."), QStringLiteral("PATH"));
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Write every frame in and out, time-stamped, to FILE."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption turnaround(
+        QStringLiteral("turnaround"),
+        QStringLiteral("Sensor answer delay after a frame (default 2)."), QStringLiteral("MS"),
+        QStringLiteral("2"));
+    const QCommandLineOption singleWire(
+        QStringLiteral("single-wire"),
+        QStringLiteral("Single-wire wiring: the bus returns every byte sent."));
+    const QCommandLineOption send(QStringLiteral("send"),
+                                  QStringLiteral("Client mode: send LINE to the running simulator "
+                                                 "at --control PATH, print the reply, exit."),
+                                  QStringLiteral("LINE"));
+    parser.addOptions(
+        {scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire, send});
     parser.process(app);
 
     if (parser.isSet(send)) {
         if (!parser.isSet(control)) {
-            Print(QStringLiteral("kesta-sim: --send needs --control PATH of the running simulator"));
+            Print(
+                QStringLiteral("kesta-sim: --send needs --control PATH of the running simulator"));
             return 2;
         }
         return SendControlLine(parser.value(control), parser.value(send));
@@ -137,7 +164,8 @@ int main(int argc, char** argv) {
     }
     if (options.instrument && MakeLink(parser.value(instrumentLink), bus.InstrumentDevicePath())) {
         links << parser.value(instrumentLink);
-        Print(QStringLiteral("instrument link: %1 -> %2").arg(parser.value(instrumentLink), bus.InstrumentDevicePath()));
+        Print(QStringLiteral("instrument link: %1 -> %2")
+                  .arg(parser.value(instrumentLink), bus.InstrumentDevicePath()));
     }
 
     // SIGINT and SIGTERM end the event loop through a socket pair, so cleanup runs normally.
@@ -184,7 +212,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(control)) {
         QLocalServer::removeServer(parser.value(control));
         if (!server.listen(parser.value(control)))
-            Print(QStringLiteral("kesta-sim: cannot listen on %1: %2").arg(parser.value(control), server.errorString()));
+            Print(QStringLiteral("kesta-sim: cannot listen on %1: %2")
+                      .arg(parser.value(control), server.errorString()));
         else
             Print(QStringLiteral("control: ") + server.fullServerName());
     }
