@@ -111,7 +111,7 @@ constexpr std::array<CatalogueRow, ParameterModule::kCatalogueSize> kCatalogue{{
 
 const QString kSource = QStringLiteral("ParameterModule.GetParameterValueFromImage");
 
-// These numbers keep a flag in the top bit of their last byte; the number itself is 31 bits.
+// The top bit of these numbers' last byte is not part of the number; reads always drop it.
 bool DropsTopBit(const QString& firmwareName) {
     return firmwareName == QLatin1String("SerNum") ||
            firmwareName == QLatin1String("ManufacturingNumber") ||

@@ -1,4 +1,6 @@
 #include "sensitivity/ThresholdModule.h"
+#include "base/DiagnosticLog.h"
+#include "base/TextFile.h"
 #include "sensitivity/SensitivityErrors.h"
 
 #include <QMap>
@@ -33,6 +35,18 @@ TEST(ThresholdModule, VoltageEdges) {
     const float low19 = GetThresholdVoltage(19, true);
     EXPECT_EQ(low19, 3.44f * 0.6f);
     EXPECT_NEAR(low19, 2.064, 1e-6);
+}
+
+TEST(ThresholdModule, VoltageLookupIsLoggedUnderItsRoutineName) {
+    DiagnosticLog::SetCode(1);
+    DiagnosticLog::ResetDepth();
+    DiagnosticLog::StartRun();
+    GetThresholdVoltage(5, false);
+    DiagnosticLog::SetCode(0);
+    const QStringList lines = TextFile::ReadLines(DiagnosticLog::FilePath());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first().trimmed(), "OndoModule.GetThresholdVoltage");
+    EXPECT_EQ(DiagnosticLog::Depth(), 0); // the end line closed the entry
 }
 
 TEST(ThresholdModule, TextsAgainstTheTable) {
