@@ -1,4 +1,6 @@
+#include "base/DiagnosticLog.h"
 #include "base/Prompter.h"
+#include "base/TextFile.h"
 #include "sensor/ModelTable.h"
 #include "sensor/OndoModule.h"
 #include "sensor/TemperatureConversion.h"
@@ -250,6 +252,43 @@ TEST(ModelRoutines, SelfHeatingCorrectionsText) {
               QStringLiteral("0.5,-0.5,0.0,1.0,-62.6,62.1,4.9,0.0 Deg C"));
     EXPECT_EQ(OndoModule::SelfHeatingCorrectionsText({1, -1, 0, 2, -128, 127, 10, 0}, true),
               QStringLiteral("0.6,-0.6,0.0,1.2,-75.1,74.5,5.9,0.0 Deg C"));
+}
+
+} // namespace
+
+namespace {
+
+// The diagnostics log nests a routine's entry under its caller and returns to the caller's depth
+// when the routine ends; an error path that skipped an end line would leave later entries adrift.
+class DiagnosticsOn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DiagnosticLog::SetCode(1);
+        DiagnosticLog::ResetDepth();
+        DiagnosticLog::StartRun();
+    }
+    void TearDown() override {
+        DiagnosticLog::SetCode(0);
+        DiagnosticLog::ResetDepth();
+    }
+    static QStringList Lines() { return TextFile::ReadLines(DiagnosticLog::FilePath()); }
+};
+
+TEST_F(DiagnosticsOn, ModelRoutinesWriteTheirEntriesNested) {
+    RecordingPrompter prompter;
+    ScopedPrompter scope(prompter);
+    OndoModule::SetSensorDependentValues(101, 70, 1);
+    OndoModule::Timer1UnitsToMSec(10, 95);
+    OndoModule::Timer1UnitsToUSec(10, 95);
+    OndoModule::MSecToTimer1Units(1.0, 95);
+    OndoModule::DualPingUnit(100, 1);
+    const QStringList expected = {
+        "    OndoModule.SetSensorDependentValues", "        OndoModule.DualPingUnit",
+        "    OndoModule.Timer1UnitsToMSec",        "    OndoModule.Timer1UnitsToUSec",
+        "    OndoModule.MSecToTimer1Units",        "    OndoModule.DualPingUnit",
+    };
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(DiagnosticLog::Depth(), 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "PeerFixture.h"
 
+#include "base/DiagnosticLog.h"
 #include "base/KestaError.h"
+#include "base/TextFile.h"
 
 namespace {
 
@@ -151,6 +153,23 @@ TEST_F(SensorIdentity, UnknownCodeIsUnknownWithoutAMessage) {
     EXPECT_EQ(s.nSecPerT1Tick(), 0);
     EXPECT_TRUE(s.IdentificationLoaded());
     EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SensorIdentity, IdentificationIsLoggedAsOneRoutine) {
+    DiagnosticLog::SetCode(1);
+    DiagnosticLog::ResetDepth();
+    DiagnosticLog::StartRun();
+    sensor->Model();
+    sensor->FWVersion();
+    const QStringList lines = TextFile::ReadLines(DiagnosticLog::FilePath());
+    const int depth = DiagnosticLog::Depth();
+    DiagnosticLog::SetCode(0);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("    Sensor.GetModelInfoAndFWVersion")});
+    EXPECT_EQ(depth, 0);
 }
 
 } // namespace
