@@ -217,6 +217,14 @@ TEST_F(SensorEeprom, FourByteValuesDropTheTopBit) {
     const uint8_t expected[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Byte(1 + i), expected[i]);
+
+    // A negative value goes out in two's complement rather than failing half-way through.
+    sensor->WriteEE4Bytes(200, -2);
+    Drain();
+    const uint8_t negative[] = {0xFE, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Byte(200 + i), negative[i]);
+    EXPECT_EQ(sensor->PartNumber(), 0x7FFFFFFE);
 }
 
 TEST_F(SensorEeprom, UserDescriptionIsPaddedCutAndTrimmed) {
