@@ -1,5 +1,6 @@
 #include "core/DisplayTables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,4 +44,22 @@ QString DisplayTables::FormatNumber(double value, const QString& picture) {
         digits.remove(0, 1);
     const bool negative = value < 0 && rounded != 0.0;
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString DisplayTables::DistanceText(int32_t counts, int unit) {
+    return FormatNumber(counts / 128.0 * DistanceFactor(unit), DistanceFormat(unit));
+}
+
+int32_t DisplayTables::DistanceCounts(double value, int unit) {
+    return static_cast<int32_t>(std::floor(value / DistanceFactor(unit) * 128.0 + 0.5));
+}
+
+double DisplayTables::LinearOutput(int32_t distance, int32_t d1, int32_t v1, int32_t d2,
+                                   int32_t v2) {
+    if (d1 == d2)
+        return v1;
+    const int32_t lo = std::min(d1, d2);
+    const int32_t hi = std::max(d1, d2);
+    const int32_t clamped = std::clamp(distance, lo, hi);
+    return v1 + (static_cast<double>(clamped) - d1) * (v2 - v1) / (static_cast<double>(d2) - d1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 // Fixed texts and number formats shown by the windows.
 namespace DisplayTables {
@@ -26,4 +27,12 @@ QString VersionText(int major = kVersionMajor, int minor = kVersionMinor);
 // A number written by a picture format: '0' a mandatory digit, '#' an optional one, the count of
 // places after the point fixed by the picture ("##0.00": 3.14159 → "3.14", 0.5 → "0.50").
 QString FormatNumber(double value, const QString& picture);
+// A distance in 1/128 inch as the unit's number ("##0.00" for inches: 1280 → "10.00").
+QString DistanceText(int32_t counts, int unit);
+// A typed distance in the unit back to 1/128 inch, rounded to the nearest count.
+int32_t DistanceCounts(double value, int unit);
+
+// The analog output the sensor drives at `distance`: a straight line through (d1, v1) and
+// (d2, v2), held at the end value beyond either end. Units of v are the sensor's (mV or µA).
+double LinearOutput(int32_t distance, int32_t d1, int32_t v1, int32_t d2, int32_t v2);
 } // namespace DisplayTables

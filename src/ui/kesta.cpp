@@ -1,3 +1,4 @@
+#include "ui/main/WidgetPrompter.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -6,7 +7,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
-    frmMain w;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    frmMain w(arguments);
+    WidgetPrompter prompter(&w);
+    Prompter::Install(&prompter);
     w.show();
-    return QApplication::exec();
+    const int rc = QApplication::exec();
+    Prompter::Install(nullptr);
+    return rc;
 }

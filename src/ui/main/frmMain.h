@@ -1,11 +1,266 @@
 #pragma once
 
-#include <QMainWindow>
+#include "core/AppState.h"
+#include "core/BusSearch.h"
+#include "sensor/OndoModule.h"
+#include "ui/main/MainWindowHooks.h"
 
-// The main window. Its full behaviour (search, live status, parameters) lands with the main-window
-// work; for now it opens and closes cleanly.
-class frmMain : public QMainWindow {
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class MessageList;
+
+// The main window: the start-up object of the program. It finds the sensors, shows the selected
+// one's live readings every 220 ms and its parameters, and hosts every command of the menus.
+//
+// The start-up timer is the one road into a bus search: whatever wants a fresh search arms it.
+class frmMain : public QMainWindow, public MainWindowHooks, private SearchHost {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    // arguments: the command line after the program name.
+    explicit frmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    AppState& App() { return *m_app; }
+    int CurrentIDTag() const { return m_currentIDTag; }
+    Sensor* ShownSensor() const;
+    int Message1(const QString& text);
+    const SensorDependentValues& SensorRecord() const { return m_record; }
+    bool Ready() const { return m_ready; }
+
+    // MainWindowHooks
+    bool OpenCommPort(int port) override;
+    int CommPort() const override;
+    void ArmStartUpTimer(const QString& monitorLogLine) override;
+    void StopStatusTimer() override;
+    bool SearchPending() const override;
+    int SensorsOnLine() const override;
+    void EstablishComm() override;
+    void ProgramFirmware() override;
+
+    // ---- controls, named as users and tests know them ----
+    QComboBox* cboSensorID = nullptr;
+    QPushButton* cmdEstablishComm = nullptr;
+    QPushButton* cmdChangeIDTag = nullptr;
+    QPushButton* cmdResetError = nullptr;
+    QPushButton* cmdManualTrigger = nullptr;
+    QPushButton* cmdProgramSettings = nullptr;
+    QPushButton* cmdCancelEdit = nullptr;
+    QLabel* lblEditMode = nullptr;
+
+    QGroupBox* lblStatus = nullptr;
+    QLabel* lblAvgDist = nullptr;
+    QLabel* lblDistUnits = nullptr;
+    QLabel* lblTargetDetected = nullptr;
+    QLabel* lblTargStren = nullptr;
+    QLabel* lblTemperature = nullptr;
+    QLabel* lblTempUnits = nullptr;
+    QLabel* lblOutputValue = nullptr;
+    QLabel* lblOutputUnits = nullptr;
+    QLabel* lblSerialNumber = nullptr;
+    QLabel* lblFactoryDescription = nullptr;
+    QLabel* lblOnLine = nullptr;
+    QLabel* lblNoSensors = nullptr;
+    QGroupBox* fraErrors = nullptr;
+    QCheckBox* chkEEReplacementErr = nullptr;
+    QCheckBox* chkBrownOutErr = nullptr;
+    QCheckBox* chkTemperatureErr = nullptr;
+    QCheckBox* chkPeakDetector = nullptr;
+
+    // output
+    QRadioButton* opLinearMode = nullptr;
+    QRadioButton* opSwitchMode = nullptr;
+    QGroupBox* fraLinearMode = nullptr;
+    QGroupBox* fraSwitchMode = nullptr;
+    QLineEdit* txtRange1 = nullptr;
+    QLineEdit* txtRange2 = nullptr;
+    QLineEdit* txtVoltsOrMilliamps1 = nullptr;
+    QLineEdit* txtVoltsOrMilliamps2 = nullptr;
+    QLineEdit* txtVorIforNoEcho = nullptr;
+    QLabel* lblOutput1Units = nullptr;
+    QLabel* lblOutput2Units = nullptr;
+    QLabel* lblNoEchoUnits = nullptr;
+    QLineEdit* txtCloseSetpoint = nullptr;
+    QLineEdit* txtFarSetPoint = nullptr;
+    QLineEdit* txtHysteresis = nullptr;
+    QLineEdit* txtUserSpecMaxRange = nullptr;
+    QComboBox* cboNoEcho = nullptr;
+    QComboBox* cboGTFS = nullptr;
+    QComboBox* cboMidZone = nullptr;
+    QComboBox* cboLTCS = nullptr;
+    // sampling
+    QLineEdit* txtSampleRate = nullptr;
+    QComboBox* cboAverageLength = nullptr;
+    QComboBox* cboAverageType = nullptr;
+    QComboBox* cboTriggerMode = nullptr;
+    QLineEdit* txtNoEchoTimeout = nullptr;
+    QLabel* lblNoEchoTime = nullptr;
+    // misc
+    QLineEdit* txtUserDescription = nullptr;
+    QRadioButton* opAutomaticTemperature = nullptr;
+    QRadioButton* opPresetTemperature = nullptr;
+    QLineEdit* txtManualTemperature = nullptr;
+    QLabel* lblManualTempUnits = nullptr;
+    QCheckBox* chkSelfHeatCorr = nullptr;
+    QComboBox* cboTransmitPower = nullptr;
+    QLabel* lblTransmitPower = nullptr;
+    QComboBox* cboMasterSlave = nullptr;
+    QLabel* lblMasterSlave = nullptr;
+    QComboBox* cboLedOperation = nullptr;
+    QLabel* lblLedOperation = nullptr;
+    QCheckBox* chkECTC = nullptr;
+    // sensitivity
+    QComboBox* cboSensitivity = nullptr;
+    QGroupBox* frLongPing = nullptr;
+    QComboBox* cboLpThresh[4] = {};
+    QLineEdit* txtLpThresh2Time = nullptr;
+    QLineEdit* txtLpThresh3Time = nullptr;
+    QLineEdit* txtLpThresh4Time = nullptr;
+    QLineEdit* txtGainSwitchUsecLp = nullptr;
+    QLineEdit* txtLpLockout = nullptr;
+    QLabel* lblLpGainSwitchTimeUnits = nullptr;
+    QLabel* lblLpLockoutUnits = nullptr;
+    QGroupBox* frShortPing = nullptr;
+    QComboBox* cboSpThresh[4] = {};
+    QLineEdit* txtSpThresh2Time = nullptr;
+    QLineEdit* txtSpThresh3Time = nullptr;
+    QLineEdit* txtSpThresh4Time = nullptr;
+    QLineEdit* txtGainSwitchUsecSp = nullptr;
+    QLabel* lblSpGainSwitchUnits = nullptr;
+    QComboBox* cboAlternateCrossovers = nullptr;
+    QCheckBox* chkManualBlanking = nullptr;
+    QLineEdit* txtSpLockoutTemp1 = nullptr;
+    QLineEdit* txtSpLockoutTemp2 = nullptr;
+    QLineEdit* txtSpLockoutTemp3 = nullptr;
+    QLabel* lblSpLockoutUnits[3] = {};
+
+    MessageList* lstMessages = nullptr;
+    QTimer* tmrStartUp = nullptr;
+    QTimer* tmrUpdateStatus = nullptr;
+    QTimer* tmrBlinkBad = nullptr;
+
+    // menus (entries of later work are present and disabled, saying so in their tooltip)
+    QAction* mnuSaveSettings = nullptr;
+    QAction* mnuRecallSettings = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnutopUnits = nullptr;
+    QAction* mnuCm = nullptr;
+    QAction* mnuIn = nullptr;
+    QAction* mnuFt = nullptr;
+    QAction* mnuM = nullptr;
+    QAction* mnuCelsius = nullptr;
+    QAction* mnuFahrenheit = nullptr;
+    QAction* mnuResetError = nullptr;
+    QAction* mnuCalVorI = nullptr;
+    QAction* mnuCalTemperature = nullptr;
+    QAction* mnuDispTempCal = nullptr;
+    QAction* mnuSearchForSensors = nullptr;
+    QAction* mnuUpdateControl = nullptr;
+    QAction* mnuBlockDistance = nullptr;
+    QAction* mnuAbsoluteTargetStrength = nullptr;
+    QAction* mnuRemoveUSB = nullptr;
+    QAction* mnuProgramFirmware = nullptr;
+    QAction* mnuWriteSettingsFile = nullptr;
+    QAction* mnuInternal = nullptr;
+    QAction* mnutopShowAcousticData = nullptr;
+    QAction* mnuDisplayDefaults = nullptr;
+    QAction* mnuCommPort = nullptr;
+    QAction* mnuSearchOptions = nullptr;
+    QAction* mnutopGettingStarted = nullptr;
+    QAction* mnuHelpKestaVer = nullptr;
+    QAction* mnuHelpSystem = nullptr;
+    QAction* mnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // construction (frmMainBuild.cpp, frmMainMenus.cpp)
+    void BuildWindow();
+    QWidget* BuildStatusBox();
+    QWidget* BuildOutputPage();
+    QWidget* BuildSamplingPage();
+    QWidget* BuildSensitivityPage();
+    void BuildMenus();
+    void ApplyOptionsToMenus();
+
+    // start-up and search (frmMainStartup.cpp)
+    void FormLoad();
+    void StartUpTimerFired();
+    void RunSearch();
+    void EndProgram();
+
+    // SearchHost
+    int Message(const QString& text) override;
+    void AppendToMessage(int index, const QString& text) override;
+    void ClearSensorList() override;
+    void FillSensorList(const QList<int>& found, int lastDisplayed) override;
+    void HideEstablishComm() override;
+    void ProcessEvents() override;
+    bool Abandoned() const override { return m_closing; }
+
+    // selection and display (frmMainSensor.cpp, frmMainDisplay.cpp)
+    void SensorSelected();
+    void InitForNewSensor(Sensor& sensor);
+    void ShowBootloaderOnly(int idTag);
+    void InitForNoSensor();
+    void ShowModelControls();
+    void GetAndDisplayAllSensorParameters();
+    void DisplayLinearModeSettings(Sensor& s);
+    void DisplaySwitchModeSettings(Sensor& s);
+    void DisplaySamplingSettings(Sensor& s);
+    void DisplayMiscSettings(Sensor& s);
+    void DisplaySensitivitySettings(Sensor& s);
+    void RedisplayDistances();
+    void RedisplayTemperatures();
+    void ClearStatusBox();
+    void ClearAll();
+    void AllWhiteBackgrounds();
+    void SetOutputCaptions();
+    void SetSwitchModeLists();
+    void FillThresholdLists();
+    void LostCommunicationWithSensor(const QString& error);
+    void EnableSensorCommands(bool on);
+
+    // status poll (frmMainStatus.cpp)
+    void UpdateStatusTick();
+    bool PollOnce(Sensor& sensor);
+    void ShowStatus(Sensor& sensor);
+    void DisplaySensorTemperature();
+    QString OutputText(Sensor& sensor);
+    void ResetErrors();
+    void ToggleAbsoluteTargetStrength();
+
+    // units
+    void SetDistanceUnit(int unit);
+    void SetTemperatureUnit(int unit);
+
+    std::unique_ptr<AppState> m_app;
+    QStringList m_arguments;
+    SensorDependentValues m_record;
+    int m_currentIDTag = -1;
+    int32_t m_currentDistance = 0;
+    int32_t m_currentTemperature = 0;
+    // held parameter values in sensor units, redisplayed when the unit changes
+    int32_t m_range1 = 0, m_range2 = 0, m_closeSetpoint = 0, m_farSetpoint = 0, m_userMax = 0;
+    int32_t m_manualTemperature = 0;
+    bool m_ready = false;
+    bool m_filling = false;
+    bool m_searching = false;
+    bool m_closing = false;
+    bool m_polling = false;
+    bool m_outageReported = false;
 };

@@ -1,0 +1,23 @@
+#include "core/AppState.h"
+
+AppState::AppState(std::unique_ptr<SerialPort> port)
+    : m_link(std::make_unique<SensorCommunication>(std::move(port))) {}
+
+Sensor* AppState::SensorAt(int idTag) const {
+    if (idTag < 1 || idTag > kMaxIDTag)
+        return nullptr;
+    return m_sensors[static_cast<size_t>(idTag - 1)].get();
+}
+
+Sensor& AppState::AddSensor(int idTag) {
+    auto& slot = m_sensors.at(static_cast<size_t>(idTag - 1));
+    slot = std::make_unique<Sensor>(*m_link, static_cast<uint8_t>(idTag));
+    m_found.append(idTag);
+    return *slot;
+}
+
+void AppState::ReleaseSensors() {
+    for (int id : m_found)
+        m_sensors[static_cast<size_t>(id - 1)].reset();
+    m_found.clear();
+}

@@ -1,0 +1,12 @@
+#include "core/Maintenance.h"
+
+#include "base/DiagnosticLog.h"
+#include "core/AccessCodes.h"
+#include "link/SensorCommunication.h"
+
+void SendMaintenanceCommand(SensorCommunication& link, const QString& accessCode, uint8_t idTag) {
+    LogDiagnostic(QStringLiteral("OndoModule.SendMaintenanceCommand - start"));
+    if (accessCode == AccessCodes::MaintenanceCode())
+        link.SendCommand(idTag, 126, 38, 0);
+    LogDiagnostic(QStringLiteral("OndoModule.SendMaintenanceCommand - end"));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The eight selections kept between runs (settings store, section "UserSelections"; numbers as
+// decimal text).
+struct UserSelections {
+    int CommPort = 1;
+    int LastDisplayedIDTag = 1;
+    int TemperatureUnits = 0; // 0 °C, anything else °F
+    int DistanceUnits = 1;    // 0 cm, 1 in, 2 ft, 3 m
+    QString LastFilePath;
+    int StartSearchID = 1;
+    int StopSearchID = 32;
+    QString BootloaderCode = QStringLiteral("0");
+};
+
+// The program-wide selections.
+UserSelections& Selections();
+
+// Reads all eight; a missing or unreadable value takes its default.
+UserSelections GetUserSelections();
+void SaveUserSelections(const UserSelections& s);
+// Stores "CommPort" alone (each time a port is opened).
+void SaveCommPort(int port);

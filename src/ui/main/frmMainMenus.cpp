@@ -1,0 +1,144 @@
+// The main window's menu bar, in the order users know it.
+#include "core/DisplayTables.h"
+#include "core/RunOptions.h"
+#include "ui/main/frmMain.h"
+#include "base/Prompter.h"
+#include <QTimer>
+
+#include <QActionGroup>
+#include <QMenuBar>
+
+namespace {
+const QString kLater = QStringLiteral("Not available in this release yet.");
+
+QAction* Entry(QMenu* menu, const char* name, const QString& caption, bool available = true) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!available) {
+        a->setEnabled(false);
+        a->setToolTip(kLater);
+        a->setStatusTip(kLater);
+    }
+    return a;
+}
+} // namespace
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnutopFile"));
+    file->setToolTipsVisible(true);
+    mnuSaveSettings = Entry(file, "mnuSaveSettings", tr("&Save Settings ..."), false);
+    mnuRecallSettings = Entry(file, "mnuRecallSettings", tr("&Recall Settings ..."), false);
+    mnuPrint = Entry(file, "mnuPrint", tr("&Print Window ..."), false);
+    file->addSeparator();
+    mnuExit = Entry(file, "mnuExit", tr("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    mnutopUnits = bar->addMenu(tr("&Units"));
+    mnutopUnits->setObjectName(QStringLiteral("mnutopUnits"));
+    QMenu* dist = mnutopUnits->addMenu(tr("&Distance"));
+    dist->setObjectName(QStringLiteral("mnuDistUnits"));
+    mnuCm = Entry(dist, "mnuCm", tr("&Centimeters"));
+    mnuIn = Entry(dist, "mnuIn", tr("&Inches"));
+    mnuFt = Entry(dist, "mnuFt", tr("&Feet"));
+    mnuM = Entry(dist, "mnuM", tr("&Meters"));
+    QAction* distEntries[4] = {mnuCm, mnuIn, mnuFt, mnuM};
+    for (int unit = 0; unit < 4; ++unit) {
+        distEntries[unit]->setCheckable(true);
+        connect(distEntries[unit], &QAction::triggered, this, [this, unit] { SetDistanceUnit(unit); });
+    }
+    QMenu* temp = mnutopUnits->addMenu(tr("&Temperature"));
+    temp->setObjectName(QStringLiteral("mnuTempUnits"));
+    mnuCelsius = Entry(temp, "mnuCelsius", tr("&Celsius"));
+    mnuFahrenheit = Entry(temp, "mnuFahrenheit", tr("&Fahrenheit"));
+    mnuCelsius->setCheckable(true);
+    mnuFahrenheit->setCheckable(true);
+    connect(mnuCelsius, &QAction::triggered, this, [this] { SetTemperatureUnit(0); });
+    connect(mnuFahrenheit, &QAction::triggered, this, [this] { SetTemperatureUnit(1); });
+
+    QMenu* tools = bar->addMenu(tr("&Tools"));
+    tools->setObjectName(QStringLiteral("mnutopTools"));
+    tools->setToolTipsVisible(true);
+    mnuResetError = Entry(tools, "mnuResetError", tr("Reset &Error"));
+    connect(mnuResetError, &QAction::triggered, this, &frmMain::ResetErrors);
+    tools->addSeparator();
+    mnuCalVorI = Entry(tools, "mnuCalVorI", tr("&Calibrate Voltage..."), false);
+    mnuCalTemperature = Entry(tools, "mnuCalTemperature", tr("Calibrate &Temperature..."), false);
+    mnuDispTempCal = Entry(tools, "mnuDispTempCal", tr("Display Temperatue Cal"), false);
+    tools->addSeparator();
+    mnuSearchForSensors = Entry(tools, "mnuSearchForSensors", tr("&Search for Sensors"));
+    connect(mnuSearchForSensors, &QAction::triggered, this, [this] {
+        ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.mnuSearchForSensors_Click"));
+    });
+    mnuUpdateControl = Entry(tools, "mnuUpdateControl", tr("Periodic Status &Updates"));
+    mnuUpdateControl->setCheckable(true);
+    mnuUpdateControl->setChecked(true);
+    connect(mnuUpdateControl, &QAction::toggled, this, [this](bool on) {
+        m_app->automaticStatusUpdate = on;
+        if (on && ShownSensor() && !ShownSensor()->BootloaderOnly())
+            tmrUpdateStatus->start(220);
+        else if (!on)
+            tmrUpdateStatus->stop();
+    });
+    mnuBlockDistance = Entry(tools, "mnuBlockDistance", tr("&Block Distance..."), false);
+    mnuAbsoluteTargetStrength =
+        Entry(tools, "mnuAbsoluteTargetStrength", tr("&Absolute Target Strength"));
+    mnuAbsoluteTargetStrength->setCheckable(true);
+    connect(mnuAbsoluteTargetStrength, &QAction::triggered, this,
+            &frmMain::ToggleAbsoluteTargetStrength);
+    tools->addSeparator();
+    mnuRemoveUSB = Entry(tools, "mnuRemoveUSB", tr("&Remove USB Connector"), false);
+    mnuProgramFirmware = Entry(tools, "mnuProgramFirmware", tr("&Program Firmware"), false);
+    mnuWriteSettingsFile =
+        Entry(tools, "mnuWriteSettingsFile", tr("Write Settings &File in C:\\Ondo"), false);
+    mnuInternal = Entry(tools, "mnuInternal", tr("&Factory Window..."), false);
+
+    mnutopShowAcousticData = bar->addAction(tr("Ultr&asonicWaveform"));
+    mnutopShowAcousticData->setObjectName(QStringLiteral("mnutopShowAcousticData"));
+    mnutopShowAcousticData->setToolTip(kLater);
+
+    QMenu* settings = bar->addMenu(tr("&Settings"));
+    settings->setObjectName(QStringLiteral("mnutopSettings"));
+    settings->setToolTipsVisible(true);
+    mnuDisplayDefaults = Entry(settings, "mnuDisplayDefaults", tr("&Display Default Settings"), false);
+    mnuCommPort = Entry(settings, "mnuCommPort", tr("&Communication Port..."));
+    mnuSearchOptions = Entry(settings, "mnuSearchOptions", tr("&Search Options..."));
+
+    mnutopGettingStarted = bar->addAction(tr("&Getting_Started"));
+    mnutopGettingStarted->setObjectName(QStringLiteral("mnutopGettingStarted"));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnutopHelp"));
+    mnuHelpKestaVer = Entry(help, "mnuHelpKestaVer", tr("Kesta Software Version Number"));
+    mnuHelpSystem = Entry(help, "mnuHelpSystem", tr("&Help system"));
+    mnuAbout = Entry(help, "mnuAbout", tr("&About This Program"));
+    connect(mnuHelpKestaVer, &QAction::triggered, this, [] {
+        Prompter::Current().Ask(DisplayTables::kFamilyLabel + QStringLiteral(" Software Version"),
+                                QStringLiteral("The Software Version is ") +
+                                    DisplayTables::VersionText());
+    });
+    connect(mnuHelpSystem, &QAction::triggered, this, [] {
+        Prompter::Current().Ask(
+            QStringLiteral("Help Information"),
+            QStringLiteral("The latest manual for your sensor and this program is on the "
+                           "maker's web site, on the page of your sensor's model."));
+    });
+}
+
+void frmMain::ApplyOptionsToMenus() {
+    const RunOptions& o = Options();
+    if (o.printVariant)
+        mnuPrint->setText(tr("&Print"));
+    QString title = DisplayTables::kWindowTitle;
+    if (o.factoryMode)
+        title += QStringLiteral("   SW Ver: ") + DisplayTables::VersionText() +
+                 QStringLiteral(", Rev: ") + QString::number(DisplayTables::kRevision);
+    setWindowTitle(title);
+    mnuInternal->setVisible(o.factoryMode);
+    mnuWriteSettingsFile->setVisible(o.factoryMode);
+    mnuUpdateControl->setVisible(o.factoryMode);
+    mnuBlockDistance->setVisible(false);
+    mnuCalTemperature->setVisible(o.temperatureCalibration);
+    mnuDispTempCal->setVisible(o.temperatureCalibration);
+}

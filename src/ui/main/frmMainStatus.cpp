@@ -1,0 +1,150 @@
+// The status poll: one fresh status frame of the shown sensor every 220 ms.
+#include "base/Wait.h"
+#include "core/DisplayTables.h"
+#include "core/ModelControls.h"
+#include "core/RunOptions.h"
+#include "core/UserSelections.h"
+#include "link/SerialTrafficLog.h"
+#include "sensor/TemperatureConversion.h"
+#include "ui/main/MessageList.h"
+#include "ui/main/frmMain.h"
+#include "base/Prompter.h"
+#include <QTimer>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+const QString kLostCommunication = QStringLiteral("Lost communication to sensor");
+
+// Runs a flag back to its old value when the scope ends, however it ends.
+class BusyMark {
+public:
+    explicit BusyMark(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyMark() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+} // namespace
+
+void frmMain::UpdateStatusTick() {
+    tmrUpdateStatus->stop();
+    tmrUpdateStatus->setInterval(220);
+    Sensor* sensor = ShownSensor();
+    // A poll already under way (its waits let timers run) must not be entered again.
+    if (m_polling || m_closing || !sensor || sensor->BootloaderOnly())
+        return;
+    BusyMark busy(m_polling);
+    int failures = 0;
+    for (;;) {
+        try {
+            ShowStatus(*sensor);
+            break;
+        } catch (const KestaError& e) {
+            ++failures;
+            if (!Options().noTimeout) {
+                if (failures < 2) {
+                    WaitMs(100, true);
+                    if (m_closing || ShownSensor() != sensor)
+                        return;
+                    continue;
+                }
+                if (Options().factoryMode && !m_app->searchUntilFound)
+                    Prompter::Current().Ask(QStringLiteral("Factory Message"),
+                                            QStringLiteral("Error detected in tmrUpdateStatus_Timer:\n") +
+                                                e.Description());
+                Message1(kLostCommunication);
+                if (Options().monitorSerial)
+                    LogSerialBytes(
+                        QStringLiteral("Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(3)"));
+                tmrStartUp->start(50);
+                return;
+            }
+            if (!m_outageReported) {
+                Message1(kLostCommunication);
+                m_outageReported = true;
+            }
+            if (m_app->searchUntilFound) {
+                ClearAll();
+                if (Options().monitorSerial)
+                    LogSerialBytes(
+                        QStringLiteral("Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(2)"));
+                tmrStartUp->start(50);
+                return;
+            }
+            WaitMs(100, true);
+            if (m_closing || ShownSensor() != sensor)
+                return;
+        }
+    }
+    if (Options().noTimeout && lstMessages->LastLine() == kLostCommunication)
+        Message1(QStringLiteral("Communication to sensor re-established"));
+    m_outageReported = false;
+    if (m_app->automaticStatusUpdate && !tmrStartUp->isActive())
+        tmrUpdateStatus->start();
+}
+
+void frmMain::ShowStatus(Sensor& s) {
+    const int unit = Selections().DistanceUnits;
+    const bool target = s.TargetDetected(true);
+    if (target) {
+        lblTargetDetected->setText(QStringLiteral("YES"));
+        m_currentDistance = s.Range(false);
+        lblAvgDist->setText(DisplayTables::DistanceText(m_currentDistance, unit));
+        lblDistUnits->setText(DisplayTables::DistanceUnitName(unit));
+        lblDistUnits->show();
+    } else {
+        lblAvgDist->setText(QStringLiteral("No Echo"));
+        lblDistUnits->hide();
+        lblTargetDetected->setText(QStringLiteral("NO"));
+    }
+    if (!m_record.CommOnlyOutput)
+        lblOutputValue->setText(OutputText(s));
+    lblTargStren->setText(QString::number(s.TargetStrength(false)));
+    m_currentTemperature = s.Temperature(false);
+    DisplaySensorTemperature();
+    if (s.ErrorActive(false)) {
+        const int errors = s.Errors();
+        chkEEReplacementErr->setChecked(errors & 1);
+        chkBrownOutErr->setChecked(errors & 2);
+        chkTemperatureErr->setChecked(errors & 4);
+        chkPeakDetector->setChecked(errors & 8);
+        fraErrors->show();
+    } else {
+        fraErrors->hide();
+    }
+}
+
+QString frmMain::OutputText(Sensor& s) {
+    const bool target = s.TargetDetected(false);
+    if (opSwitchMode->isChecked()) {
+        if (!s.SwitchModeOutput(false))
+            return QStringLiteral("0");
+        if (!target)
+            return QStringLiteral("10");
+        return m_record.CurrentOutput ? QStringLiteral("20") : QStringLiteral("10");
+    }
+    if (!target)
+        return txtVorIforNoEcho->text();
+    // The boxes hold volts or milliamps; the line runs in the sensor's mV or µA.
+    const auto value = [](QLineEdit* e) {
+        return static_cast<int32_t>(std::lround(e->text().toDouble() * 1000.0));
+    };
+    const double out = DisplayTables::LinearOutput(m_currentDistance, m_range1,
+                                                   value(txtVoltsOrMilliamps1), m_range2,
+                                                   value(txtVoltsOrMilliamps2));
+    return DisplayTables::FormatNumber(out / 1000.0, QStringLiteral("##0.00"));
+}
+
+void frmMain::DisplaySensorTemperature() {
+    const double c = TemperatureConversion::CountToCelsius(m_currentTemperature, m_record.LowVoltage);
+    const bool fahrenheit = Selections().TemperatureUnits != 0;
+    lblTemperature->setText(DisplayTables::FormatNumber(
+        fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, QStringLiteral("##0.0")));
+    lblTempUnits->setText(fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+}
