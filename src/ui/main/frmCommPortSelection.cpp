@@ -1,0 +1,95 @@
+#include "ui/main/frmCommPortSelection.h"
+
+#include "base/Prompter.h"
+#include "link/PortTable.h"
+#include "ui/main/DigitKeyFilter.h"
+#include "ui/main/MainWindowHooks.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// An emptied box means port 0, which no device has.
+int BoxPort(const QLineEdit* box) {
+    bool ok = false;
+    const int n = box->text().toInt(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
+frmCommPortSelection::frmCommPortSelection(MainWindowHooks& hooks, QWidget* parent)
+    : QDialog(parent), m_hooks(hooks) {
+    setObjectName(QStringLiteral("frmCommPortSelection"));
+    setWindowTitle(QStringLiteral("Communication Port"));
+
+    const int current = m_hooks.CommPort();
+    lblCurrentPort = new QLabel(QStringLiteral("Current Port Number is %1").arg(current), this);
+    lblCurrentPort->setObjectName(QStringLiteral("lblCurrentPort"));
+
+    txtCommPortNumber = new QLineEdit(QString::number(current), this);
+    txtCommPortNumber->setObjectName(QStringLiteral("txtCommPortNumber"));
+    DigitKeyFilter::Install(txtCommPortNumber);
+    txtCommPortNumber->setMaximumWidth(
+        txtCommPortNumber->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 24);
+    txtCommPortNumber->selectAll();
+
+    lblPortDevice = new QLabel(this);
+    lblPortDevice->setObjectName(QStringLiteral("lblPortDevice"));
+    lblPortDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* form = new QFormLayout;
+    auto* numberLabel = new QLabel(QStringLiteral("New &Port Number:"), this);
+    numberLabel->setBuddy(txtCommPortNumber);
+    form->addRow(numberLabel, txtCommPortNumber);
+    form->addRow(QStringLiteral("Device:"), lblPortDevice);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblCurrentPort);
+    layout->addSpacing(6);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(340);
+
+    ShowDevice();
+    connect(txtCommPortNumber, &QLineEdit::textChanged, this, &frmCommPortSelection::ShowDevice);
+    connect(cmdOk, &QPushButton::clicked, this, &frmCommPortSelection::ApplyPortNumber);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmCommPortSelection::ShowDevice() {
+    const int n = BoxPort(txtCommPortNumber);
+    lblPortDevice->setText(n >= 1 ? PortTable::Describe(n) : QStringLiteral("(no port)"));
+}
+
+bool frmCommPortSelection::ApplyPortNumber() {
+    m_hooks.StopStatusTimer();
+    const int n = BoxPort(txtCommPortNumber);
+    if (!m_hooks.OpenCommPort(n)) {
+        Prompter::Current().Ask(QStringLiteral("Error Opening Port"),
+                                QStringLiteral("Port %1 cannot be opened.").arg(n),
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        txtCommPortNumber->setFocus();
+        txtCommPortNumber->selectAll();
+        return false;
+    }
+    accept();
+    m_hooks.ArmStartUpTimer(
+        QStringLiteral("Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click"));
+    return true;
+}
