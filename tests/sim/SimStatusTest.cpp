@@ -200,6 +200,23 @@ TEST(SimStatus, IgnoreCommSilencesForTheGivenTime) {
     EXPECT_TRUE(c.Exchange(2, 3).has_value());
 }
 
+TEST(SimStatus, WaveformViewerSilencesTheOthersButNotItsSensor) {
+    auto bus = StartSimJson(kTwoSensors);
+    ASSERT_TRUE(bus);
+    SimClient c(bus->DevicePath());
+    // The selected sensor first ignores the bus for 15 ms, so it misses the broadcast that tells
+    // everybody else to keep quiet for a second; then it alone hands over its waveform.
+    c.Send(1, 110, 293 & 255, 293 >> 8);
+    std::this_thread::sleep_for(10ms);
+    c.Send(0, 110, 19531 & 255, 19531 >> 8);
+    std::this_thread::sleep_for(15ms);
+    c.Discard();
+    c.Send(1, 100, 0, 0);
+    EXPECT_EQ(c.Read(800, 1500ms).size(), 800);
+    EXPECT_TRUE(c.Exchange(1, 3).has_value());
+    EXPECT_FALSE(c.Exchange(2, 3, 0, 0, 40ms).has_value());
+}
+
 TEST(SimStatus, ManualTemperatureCompensationSkewsTheRange) {
     auto bus = StartSimJson(kTwoSensors);
     ASSERT_TRUE(bus);
