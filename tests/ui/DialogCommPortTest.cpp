@@ -6,10 +6,10 @@
 #include "support/TestEnvironment.h"
 #include "ui/main/frmCommPortSelection.h"
 
+#include "DialogInput.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include "DialogInput.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +78,8 @@ TEST_F(DialogCommPort, OkOpensTheTypedPortOrReportsItAndStays) {
         if (c.port == 0) {
             box->setFocus();
             box->selectAll();
-            DialogInput::KeyClick(box, Qt::Key_Backspace, QStringLiteral("\b")); // an emptied box means port 0
+            DialogInput::KeyClick(box, Qt::Key_Backspace,
+                                  QStringLiteral("\b")); // an emptied box means port 0
         } else {
             TypePort(c.port);
         }
@@ -90,8 +91,9 @@ TEST_F(DialogCommPort, OkOpensTheTypedPortOrReportsItAndStays) {
             EXPECT_TRUE(prompter.asked.isEmpty());
             EXPECT_FALSE(dialog->isVisible());
             EXPECT_EQ(dialog->result(), QDialog::Accepted);
-            EXPECT_EQ(hooks.armed, QStringList{QStringLiteral(
-                                       "Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click")});
+            EXPECT_EQ(hooks.armed,
+                      QStringList{QStringLiteral(
+                          "Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click")});
         } else {
             ASSERT_EQ(prompter.asked.size(), 1);
             EXPECT_EQ(prompter.asked.front().title, QStringLiteral("Error Opening Port"));

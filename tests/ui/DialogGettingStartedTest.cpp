@@ -6,9 +6,9 @@
 #include "support/TestEnvironment.h"
 #include "ui/main/frmGettingStarted.h"
 
+#include "DialogInput.h"
 #include <QLabel>
 #include <QPushButton>
-#include "DialogInput.h"
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -19,7 +19,8 @@ const QString kInstructionsStart = QStringLiteral(
     "This describes sensor connections and provides a procedure to determine a USB converter's COM "
     "port number.\n1) Install the USB/RS485 converter's driver");
 const QString kInstructionsEnd = QStringLiteral(
-    "5) If the USB converter is connected to the computer, UNPLUG it.\n6) Click the \"Ready\" button "
+    "5) If the USB converter is connected to the computer, UNPLUG it.\n6) Click the \"Ready\" "
+    "button "
     "below.\nNote: It is recommended to exit this program before unplugging the USB converter.");
 
 // Keeps every distinct text a label shows while an operation runs.
@@ -158,8 +159,9 @@ TEST_F(DialogGettingStarted, NoSensorOffersARetryThatWidensTheRangeAndSearchesAg
     // The port is open already: only a new search, no second open.
     EXPECT_EQ(hooks.opened, QList<int>{241});
     EXPECT_EQ(hooks.armed,
-              (QStringList{QStringLiteral("Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click"),
-                           QStringLiteral("Start Up Timer Enabled in frmGettingStarted.btnContinueClick")}));
+              (QStringList{
+                  QStringLiteral("Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click"),
+                  QStringLiteral("Start Up Timer Enabled in frmGettingStarted.btnContinueClick")}));
     EXPECT_TRUE(label2->text().startsWith(QStringLiteral("Success! Comm Port 241")));
 }
 
@@ -191,8 +193,9 @@ TEST_F(DialogGettingStarted, ThreeFailedTriesAskWhetherToStartOver) {
                                                      "abort.")
                                           .arg(tryNumber)))
                 << tryNumber;
-        EXPECT_FALSE(seen.contains(QStringLiteral("Determining Communications Port Failed, Try # "
-                                                  "4 of 3 in progress. Click \"Close\" to abort.")));
+        EXPECT_FALSE(
+            seen.contains(QStringLiteral("Determining Communications Port Failed, Try # "
+                                         "4 of 3 in progress. Click \"Close\" to abort.")));
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked.front().title, QStringLiteral("Port Determination Problem"));
         EXPECT_EQ(prompter.asked.front().text,

@@ -47,6 +47,8 @@ inline void Click(QAbstractButton* b) {
     QApplication::sendEvent(b, &release);
 }
 
-inline bool Exposed(QWidget* w) { return QTest::qWaitForWindowExposed(w); }
+inline bool Exposed(QWidget* w) {
+    return QTest::qWaitForWindowExposed(w);
+}
 
 } // namespace DialogInput

@@ -9,12 +9,12 @@
 #include "ui/main/frmNoFirmwareSingle.h"
 #include "ui/main/frmSearchOptions.h"
 
+#include "DialogInput.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include "DialogInput.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,8 +77,11 @@ TEST(DialogLayout, EveryDialogShowsItsNamedControlsWithRoomToRead) {
     hooks.commPort = 3;
     {
         frmSearchOptions d;
-        CheckDialog(d, {{"txtStartSearch", nullptr}, {"txtStopSearch", nullptr},
-                        {"cmdOk", "&OK"}, {"cmdCancel", "&Cancel"}, {"cmdDefaults", "&Defaults"},
+        CheckDialog(d, {{"txtStartSearch", nullptr},
+                        {"txtStopSearch", nullptr},
+                        {"cmdOk", "&OK"},
+                        {"cmdCancel", "&Cancel"},
+                        {"cmdDefaults", "&Defaults"},
                         {"lblHint", nullptr}});
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblHint"))->text(),
                   QStringLiteral("Restricting the ID tags for which the sofware will search will "
@@ -87,19 +90,25 @@ TEST(DialogLayout, EveryDialogShowsItsNamedControlsWithRoomToRead) {
     }
     {
         frmCommPortSelection d(hooks);
-        CheckDialog(d, {{"txtCommPortNumber", nullptr}, {"lblCurrentPort", nullptr},
-                        {"cmdOk", "&OK"}, {"cmdCancel", "&Cancel"}});
+        CheckDialog(d, {{"txtCommPortNumber", nullptr},
+                        {"lblCurrentPort", nullptr},
+                        {"cmdOk", "&OK"},
+                        {"cmdCancel", "&Cancel"}});
     }
     {
         frmGettingStarted d(hooks);
-        CheckDialog(d, {{"btnReady", "&Ready"}, {"btnContinue", nullptr},
-                        {"btnRetrySearch", nullptr}, {"btnClose", "&Close"}, {"Label2", nullptr},
-                        {"Label3", nullptr}, {"ProgressBar1", nullptr}});
+        CheckDialog(d, {{"btnReady", "&Ready"},
+                        {"btnContinue", nullptr},
+                        {"btnRetrySearch", nullptr},
+                        {"btnClose", "&Close"},
+                        {"Label2", nullptr},
+                        {"Label3", nullptr},
+                        {"ProgressBar1", nullptr}});
     }
     {
         frmNoFirmwareSingle d(hooks);
-        CheckDialog(d, {{"btnProgramFirmware", "&Program Firmware . . ."},
-                        {"btnClose", "&Close Message"}});
+        CheckDialog(
+            d, {{"btnProgramFirmware", "&Program Firmware . . ."}, {"btnClose", "&Close Message"}});
     }
     {
         frmNoFirmwareMulti d(hooks, 12);

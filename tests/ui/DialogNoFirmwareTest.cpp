@@ -2,10 +2,10 @@
 
 #include "ui/main/NoFirmwareNotice.h"
 
+#include "DialogInput.h"
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include "DialogInput.h"
 #include <QTimer>
 #include <gtest/gtest.h>
 

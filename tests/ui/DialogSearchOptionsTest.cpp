@@ -3,12 +3,12 @@
 #include "support/TestEnvironment.h"
 #include "ui/main/frmSearchOptions.h"
 
+#include "DialogInput.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include "DialogInput.h"
 #include <gtest/gtest.h>
 
 namespace {

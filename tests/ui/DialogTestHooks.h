@@ -64,7 +64,8 @@ class ScopedPortEnv {
 public:
     ScopedPortEnv(int number, const QString& path)
         : m_name(QByteArray("KESTA_PORT_") + QByteArray::number(number)),
-          m_had(qEnvironmentVariableIsSet(m_name.constData())), m_previous(qgetenv(m_name.constData())) {
+          m_had(qEnvironmentVariableIsSet(m_name.constData())),
+          m_previous(qgetenv(m_name.constData())) {
         qputenv(m_name.constData(), path.toLocal8Bit());
     }
     ~ScopedPortEnv() {

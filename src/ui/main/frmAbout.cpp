@@ -23,9 +23,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                            this);
     lblFamily->setObjectName(QStringLiteral("lblFamily"));
 
-    lblSWVer = new QLabel(QStringLiteral("Brevant Software version ") +
-                              DisplayTables::VersionText(),
-                          this);
+    lblSWVer = new QLabel(
+        QStringLiteral("Brevant Software version ") + DisplayTables::VersionText(), this);
     lblSWVer->setObjectName(QStringLiteral("lblSWVer"));
     lblSWVer->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

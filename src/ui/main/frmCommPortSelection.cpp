@@ -1,5 +1,6 @@
 #include "ui/main/frmCommPortSelection.h"
 
+#include "base/DiagnosticLog.h"
 #include "base/Prompter.h"
 #include "link/PortTable.h"
 #include "ui/main/DigitKeyFilter.h"
@@ -78,6 +79,7 @@ void frmCommPortSelection::ShowDevice() {
 }
 
 bool frmCommPortSelection::ApplyPortNumber() {
+    LogDiagnostic(QStringLiteral("frmCommPortSelection.cmdOK_Click - start"));
     m_hooks.StopStatusTimer();
     const int n = BoxPort(txtCommPortNumber);
     if (!m_hooks.OpenCommPort(n)) {
@@ -86,10 +88,12 @@ bool frmCommPortSelection::ApplyPortNumber() {
                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
         txtCommPortNumber->setFocus();
         txtCommPortNumber->selectAll();
+        LogDiagnostic(QStringLiteral("frmCommPortSelection.cmdOK_Click - end"));
         return false;
     }
     accept();
     m_hooks.ArmStartUpTimer(
         QStringLiteral("Start Up Timer Enabled in frmCommPortSelection.cmdOK_Click"));
+    LogDiagnostic(QStringLiteral("frmCommPortSelection.cmdOK_Click - end"));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/main/frmGettingStarted.h"
 
+#include "base/DiagnosticLog.h"
 #include "base/Prompter.h"
 #include "base/Wait.h"
 #include "core/UserSelections.h"
@@ -27,7 +28,9 @@ constexpr int kSuccessPauseMs = 1500;
 constexpr int kAllFirst = 1;
 constexpr int kAllLast = 32;
 
-QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+QString Lines(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 QString frmGettingStarted::ConnectionInstructions() {
@@ -165,10 +168,12 @@ bool frmGettingStarted::ListAvailablePorts(QList<int>& ports, int progressFrom, 
 void frmGettingStarted::btnReady_Click() {
     if (m_busy)
         return;
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnReady_Click - start"));
     const QPointer<frmGettingStarted> self(this);
     ListPortsBefore();
     if (self)
         SetBusy(false);
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnReady_Click - end"));
 }
 
 void frmGettingStarted::ListPortsBefore() {
@@ -189,16 +194,19 @@ void frmGettingStarted::ListPortsBefore() {
 void frmGettingStarted::btnContinue_Click() {
     if (m_busy)
         return;
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnContinue_Click - start"));
     m_retrying = false;
     const QPointer<frmGettingStarted> self(this);
     RunDiscovery();
     if (self)
         SetBusy(false);
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnContinue_Click - end"));
 }
 
 void frmGettingStarted::btnRetrySearch_Click() {
     if (m_busy)
         return;
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnRetrySearch_Click - start"));
     UserSelections& s = Selections();
     if (s.StartSearchID != kAllFirst || s.StopSearchID != kAllLast) {
         const auto answer = Prompter::Current().Ask(
@@ -224,6 +232,7 @@ void frmGettingStarted::btnRetrySearch_Click() {
     RunDiscovery();
     if (self)
         SetBusy(false);
+    LogDiagnostic(QStringLiteral("frmGettingStarted.btnRetrySearch_Click - end"));
 }
 
 void frmGettingStarted::RunDiscovery() {

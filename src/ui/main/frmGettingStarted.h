@@ -17,8 +17,8 @@ public:
 
     static QString ConnectionInstructions();
 
-    QLabel* Label2;      // what the user should do now, and the outcome
-    QLabel* Label3;      // progress of the port determination
+    QLabel* Label2; // what the user should do now, and the outcome
+    QLabel* Label3; // progress of the port determination
     QProgressBar* ProgressBar1;
     QPushButton* btnReady;
     QPushButton* btnContinue;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 QString frmNoFirmwareMulti::MessageText(int idTag) {
@@ -34,12 +35,24 @@ frmNoFirmwareMulti::frmNoFirmwareMulti(MainWindowHooks& hooks, int idTag, QWidge
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->setSpacing(10);
     buttons->addWidget(cmdEstablishCommunication);
     buttons->addWidget(btnClose);
 
+    auto* icon = new QLabel(this);
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side));
+    icon->setAlignment(Qt::AlignTop);
+    auto* message = new QHBoxLayout;
+    message->addWidget(icon);
+    message->addSpacing(12);
+    message->addWidget(lblMessage, 1);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblMessage);
-    layout->addSpacing(12);
+    layout->setContentsMargins(18, 18, 18, 12);
+    layout->addLayout(message);
+    layout->addSpacing(18);
     layout->addLayout(buttons);
     setMinimumWidth(360);
 

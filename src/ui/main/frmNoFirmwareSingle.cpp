@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 frmNoFirmwareSingle::frmNoFirmwareSingle(MainWindowHooks& hooks, QWidget* parent)
@@ -24,12 +25,24 @@ frmNoFirmwareSingle::frmNoFirmwareSingle(MainWindowHooks& hooks, QWidget* parent
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->setSpacing(10);
     buttons->addWidget(btnProgramFirmware);
     buttons->addWidget(btnClose);
 
+    auto* icon = new QLabel(this);
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side));
+    icon->setAlignment(Qt::AlignTop);
+    auto* message = new QHBoxLayout;
+    message->addWidget(icon);
+    message->addSpacing(12);
+    message->addWidget(lblMessage, 1);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblMessage);
-    layout->addSpacing(12);
+    layout->setContentsMargins(18, 18, 18, 12);
+    layout->addLayout(message);
+    layout->addSpacing(18);
     layout->addLayout(buttons);
     setMinimumWidth(360);
 

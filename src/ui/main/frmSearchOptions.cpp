@@ -1,5 +1,6 @@
 #include "ui/main/frmSearchOptions.h"
 
+#include "base/DiagnosticLog.h"
 #include "base/Prompter.h"
 #include "core/UserSelections.h"
 #include "ui/main/DigitKeyFilter.h"
@@ -25,7 +26,9 @@ qlonglong BoxValue(const QLineEdit* box) {
     return ok ? v : std::numeric_limits<qlonglong>::max();
 }
 
-bool InRange(qlonglong v) { return v >= 1 && v <= kHighestIDTag; }
+bool InRange(qlonglong v) {
+    return v >= 1 && v <= kHighestIDTag;
+}
 } // namespace
 
 frmSearchOptions::frmSearchOptions(QWidget* parent) : QDialog(parent) {
@@ -63,8 +66,8 @@ frmSearchOptions::frmSearchOptions(QWidget* parent) : QDialog(parent) {
     stopLabel->setBuddy(txtStopSearch);
     form->addRow(startLabel, txtStartSearch);
     form->addRow(stopLabel, txtStopSearch);
-    auto* rangeNote = new QLabel(QStringLiteral("ID tags range from 1 to %1.").arg(kHighestIDTag),
-                                 this);
+    auto* rangeNote =
+        new QLabel(QStringLiteral("ID tags range from 1 to %1.").arg(kHighestIDTag), this);
     form->addRow(rangeNote);
 
     auto* buttons = new QHBoxLayout;
@@ -109,9 +112,13 @@ bool frmSearchOptions::CheckBox(QLineEdit* box, const QString& whichTag) {
     return false;
 }
 
-bool frmSearchOptions::CheckStart() { return CheckBox(txtStartSearch, QStringLiteral("Start")); }
+bool frmSearchOptions::CheckStart() {
+    return CheckBox(txtStartSearch, QStringLiteral("Start"));
+}
 
-bool frmSearchOptions::CheckStop() { return CheckBox(txtStopSearch, QStringLiteral("Stop")); }
+bool frmSearchOptions::CheckStop() {
+    return CheckBox(txtStopSearch, QStringLiteral("Stop"));
+}
 
 void frmSearchOptions::cmdDefaults_Click() {
     txtStartSearch->setText(QStringLiteral("1"));
@@ -119,18 +126,26 @@ void frmSearchOptions::cmdDefaults_Click() {
 }
 
 void frmSearchOptions::cmdOk_Click() {
+    LogDiagnostic(QStringLiteral("frmSearchOptions.cmdOk_Click - start"));
+    if (StoreRange())
+        accept();
+    LogDiagnostic(QStringLiteral("frmSearchOptions.cmdOk_Click - end"));
+}
+
+bool frmSearchOptions::StoreRange() {
     if (!CheckStart() || !CheckStop())
-        return;
+        return false;
     const int start = static_cast<int>(BoxValue(txtStartSearch));
     const int stop = static_cast<int>(BoxValue(txtStopSearch));
     if (stop < start) {
-        Complain(txtStartSearch, QStringLiteral("The Start Search ID Tag must be less than or equal "
-                                                "to the End Search ID Tag."));
-        return;
+        Complain(txtStartSearch,
+                 QStringLiteral("The Start Search ID Tag must be less than or equal "
+                                "to the End Search ID Tag."));
+        return false;
     }
     UserSelections& s = Selections();
     s.StartSearchID = start;
     s.StopSearchID = stop;
     SaveUserSelections(s);
-    accept();
+    return true;
 }

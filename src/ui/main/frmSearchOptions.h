@@ -23,6 +23,8 @@ public:
 private:
     void cmdOk_Click();
     void cmdDefaults_Click();
+    // Checks the boxes and stores the range; false (after saying why) when it is not valid.
+    bool StoreRange();
     // Shows the range message and selects the box's text when its value is outside 1..32.
     bool CheckStart();
     bool CheckStop();
