@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/SensorCommunication.h"
+#include "sensitivity/SensitivitySchemes.h"
 #include "sensor/Sensor.h"
 
 #include <QList>
@@ -26,6 +27,8 @@ public:
     bool automaticStatusUpdate = true;
     // Set from the factory window: the search repeats until a sensor answers.
     bool searchUntilFound = false;
+    // The master table of sensitivity presets, rebuilt at every start-up stage.
+    SensitivitySchemes masterSchemes;
 
 private:
     std::unique_ptr<SensorCommunication> m_link;

@@ -1,5 +1,6 @@
 #include "link/PortTable.h"
 
+#include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <QSet>
@@ -72,7 +73,13 @@ QString PortTable::DevicePath(int number) {
     if (path.isEmpty())
         path = FromSettings(number);
     if (path.isEmpty()) {
-        AssignSystemPorts();
+        // A sweep over every port number (the guided discovery probes 256) must not list the
+        // system's devices 256 times; a converter plugged in is still seen within a second.
+        static QElapsedTimer lastScan;
+        if (!lastScan.isValid() || lastScan.elapsed() > 1000) {
+            AssignSystemPorts();
+            lastScan.start();
+        }
         path = FromSettings(number);
     }
     return path;

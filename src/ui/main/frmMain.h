@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BusSearch.h"
+#include "sensitivity/SensitivitySchemes.h"
 #include "sensor/OndoModule.h"
 #include "ui/main/MainWindowHooks.h"
 
@@ -224,6 +225,8 @@ private:
     void DisplaySamplingSettings(Sensor& s);
     void DisplayMiscSettings(Sensor& s);
     void DisplaySensitivitySettings(Sensor& s);
+    void ShowScheme(const SensitivityScheme& scheme);
+    void FillSensitivityList(const SensitivityScheme& shown);
     void RedisplayDistances();
     void RedisplayTemperatures();
     void ClearStatusBox();
@@ -251,6 +254,7 @@ private:
     std::unique_ptr<AppState> m_app;
     QStringList m_arguments;
     SensorDependentValues m_record;
+    SensitivitySchemes m_applicable;
     int m_currentIDTag = -1;
     int32_t m_currentDistance = 0;
     int32_t m_currentTemperature = 0;

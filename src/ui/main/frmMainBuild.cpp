@@ -57,7 +57,6 @@ QLabel* Reading(const char* name, int pointSize) {
     f.setPointSize(pointSize);
     f.setBold(true);
     l->setFont(f);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")));
     return l;
 }
 } // namespace
@@ -123,6 +122,9 @@ QWidget* frmMain::BuildStatusBox() {
     auto* g = new QGridLayout(lblStatus);
 
     lblAvgDist = Reading("lblAvgDist", 22);
+    // Wide enough for the longest reading, right-aligned so the digits stay put as they change.
+    lblAvgDist->setMinimumWidth(lblAvgDist->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")));
+    lblAvgDist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblDistUnits = Label("lblDistUnits");
     QFont big = lblDistUnits->font();
     big.setPointSize(14);

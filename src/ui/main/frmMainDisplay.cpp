@@ -1,6 +1,8 @@
 // Showing the shown sensor's parameters in the edit controls, in the chosen units.
 #include "base/DiagnosticLog.h"
 #include "core/DisplayTables.h"
+#include "core/ModelControls.h"
+#include "sensitivity/SensitivityModule.h"
 #include "core/UserSelections.h"
 #include "sensitivity/ThresholdModule.h"
 #include "sensor/TemperatureConversion.h"
@@ -161,11 +163,12 @@ void frmMain::DisplayMiscSettings(Sensor& s) {
     opAutomaticTemperature->setChecked(!preset);
     m_manualTemperature = s.ManualTemperature();
     chkSelfHeatCorr->setChecked(s.SelfHeatAdjDisabled() == 0);
-    if (cboTransmitPower->isVisibleTo(this))
+    const ModelControls controls = ModelControlsFor(m_record);
+    if (controls.transmitPower)
         SelectData(cboTransmitPower, s.Xmit10V());
-    if (cboMasterSlave->isVisibleTo(this))
+    if (controls.masterSlave)
         SelectData(cboMasterSlave, s.MasterSlave());
-    if (cboLedOperation->isVisibleTo(this))
+    if (controls.ledOperation)
         SelectData(cboLedOperation, s.LedOperation());
     const bool ectc = s.EnhancedCloseTargetCheck();
     chkECTC->setChecked(ectc);
@@ -180,34 +183,90 @@ void frmMain::DisplayMiscSettings(Sensor& s) {
 }
 
 void frmMain::DisplaySensitivitySettings(Sensor& s) {
-    const int32_t freq = m_record.ModelFreq;
-    auto msec = [freq](int32_t ticks) { return OndoModule::Timer1UnitsToMSecText(ticks, freq); };
-    auto number = [](const QString& text) { return text.section(QLatin1Char(' '), 0, 0); };
-    SelectData(cboLpThresh[0], s.Thresh1());
-    SelectData(cboLpThresh[1], s.Thresh2());
-    SelectData(cboLpThresh[2], s.Thresh3());
-    SelectData(cboLpThresh[3], s.Thresh4());
-    txtLpThresh2Time->setText(number(msec(s.Thresh2Time())));
-    txtLpThresh3Time->setText(number(msec(s.Thresh3Time())));
-    txtLpThresh4Time->setText(number(msec(s.Thresh4Time())));
-    txtGainSwitchUsecLp->setText(QString::number(s.GainSwitchUsecLp()));
-    txtLpLockout->setText(
-        QString::number(std::lround(OndoModule::Timer1UnitsToUSec(s.LockOutLp(), freq))));
-    if (frShortPing->isVisibleTo(this)) {
-        SelectData(cboSpThresh[0], s.SpThresh1());
-        SelectData(cboSpThresh[1], s.SpThresh2());
-        SelectData(cboSpThresh[2], s.SpThresh3());
-        SelectData(cboSpThresh[3], s.SpThresh4());
-        txtSpThresh2Time->setText(number(msec(s.SpThresh2Time())));
-        txtSpThresh3Time->setText(number(msec(s.SpThresh3Time())));
-        txtSpThresh4Time->setText(number(msec(s.SpThresh4Time())));
-        txtGainSwitchUsecSp->setText(QString::number(s.GainSwitchUsecSp()));
-        SelectData(cboAlternateCrossovers, s.AlternateCrossovers());
-        // Short-ping blanking is kept in steps of 10 µs.
-        txtSpLockoutTemp1->setText(QString::number(s.LockoutSpTemp1() * 10));
-        txtSpLockoutTemp2->setText(QString::number(s.LockoutSpTemp2() * 10));
-        txtSpLockoutTemp3->setText(QString::number(s.LockoutSpTemp3() * 10));
+    const ModelControls controls = ModelControlsFor(m_record);
+    SensitivityScheme shown;
+    shown.SetLpThresh1(s.Thresh1());
+    shown.SetLpThresh2(s.Thresh2());
+    shown.SetLpThresh3(s.Thresh3());
+    shown.SetLpThresh4(s.Thresh4());
+    shown.SetLpThresh2Time(s.Thresh2Time());
+    shown.SetLpThresh3Time(s.Thresh3Time());
+    shown.SetLpThresh4Time(s.Thresh4Time());
+    shown.SetLockOutLp(s.LockOutLp());
+    shown.SetGainSwitchUsecLp(s.GainSwitchUsecLp());
+    if (controls.shortPing) {
+        shown.SetSpThresh1(s.SpThresh1());
+        shown.SetSpThresh2(s.SpThresh2());
+        shown.SetSpThresh3(s.SpThresh3());
+        shown.SetSpThresh4(s.SpThresh4());
+        shown.SetSpThresh2Time(s.SpThresh2Time());
+        shown.SetSpThresh3Time(s.SpThresh3Time());
+        shown.SetSpThresh4Time(s.SpThresh4Time());
+        shown.SetLockoutSpTemp1(s.LockoutSpTemp1());
+        shown.SetLockoutSpTemp2(s.LockoutSpTemp2());
+        shown.SetLockoutSpTemp3(s.LockoutSpTemp3());
+        shown.SetGainSwitchUsecSp(s.GainSwitchUsecSp());
+        shown.SetAlternateCrossovers(s.AlternateCrossovers());
     }
+    if (controls.transmitPower)
+        shown.SetXmit10V(cboTransmitPower->currentData().toInt());
+    ShowScheme(shown);
+    FillSensitivityList(shown);
+}
+
+void frmMain::ShowScheme(const SensitivityScheme& scheme) {
+    const int32_t freq = m_record.ModelFreq;
+    // Threshold step times are kept in Timer1 ticks and shown in milliseconds.
+    auto msec = [freq](int32_t ticks) {
+        return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
+    };
+    auto set = [](QLineEdit* e, int32_t v, const QString& text) {
+        if (v != SensitivityScheme::kNotInScheme)
+            e->setText(text);
+    };
+    auto select = [](QComboBox* c, int32_t v) {
+        if (v != SensitivityScheme::kNotInScheme)
+            SelectData(c, v);
+    };
+    select(cboLpThresh[0], scheme.LpThresh1());
+    select(cboLpThresh[1], scheme.LpThresh2());
+    select(cboLpThresh[2], scheme.LpThresh3());
+    select(cboLpThresh[3], scheme.LpThresh4());
+    set(txtLpThresh2Time, scheme.LpThresh2Time(), msec(scheme.LpThresh2Time()));
+    set(txtLpThresh3Time, scheme.LpThresh3Time(), msec(scheme.LpThresh3Time()));
+    set(txtLpThresh4Time, scheme.LpThresh4Time(), msec(scheme.LpThresh4Time()));
+    set(txtGainSwitchUsecLp, scheme.GainSwitchUsecLp(), QString::number(scheme.GainSwitchUsecLp()));
+    set(txtLpLockout, scheme.LockOutLp(),
+        QString::number(std::lround(OndoModule::Timer1UnitsToUSec(scheme.LockOutLp(), freq))));
+    select(cboSpThresh[0], scheme.SpThresh1());
+    select(cboSpThresh[1], scheme.SpThresh2());
+    select(cboSpThresh[2], scheme.SpThresh3());
+    select(cboSpThresh[3], scheme.SpThresh4());
+    set(txtSpThresh2Time, scheme.SpThresh2Time(), msec(scheme.SpThresh2Time()));
+    set(txtSpThresh3Time, scheme.SpThresh3Time(), msec(scheme.SpThresh3Time()));
+    set(txtSpThresh4Time, scheme.SpThresh4Time(), msec(scheme.SpThresh4Time()));
+    set(txtGainSwitchUsecSp, scheme.GainSwitchUsecSp(), QString::number(scheme.GainSwitchUsecSp()));
+    select(cboAlternateCrossovers, scheme.AlternateCrossovers());
+    // Short-ping blanking is kept in steps of 10 µs.
+    set(txtSpLockoutTemp1, scheme.LockoutSpTemp1(), QString::number(scheme.LockoutSpTemp1() * 10));
+    set(txtSpLockoutTemp2, scheme.LockoutSpTemp2(), QString::number(scheme.LockoutSpTemp2() * 10));
+    set(txtSpLockoutTemp3, scheme.LockoutSpTemp3(), QString::number(scheme.LockoutSpTemp3() * 10));
+    select(cboTransmitPower, scheme.Xmit10V());
+}
+
+void frmMain::FillSensitivityList(const SensitivityScheme& shown) {
+    m_applicable = BuildApplicableSchemes(m_app->masterSchemes, m_record.Model, m_record.FWVersion,
+                                          m_record.PlusEnabled);
+    cboSensitivity->clear();
+    for (const SensitivityScheme& scheme : m_applicable)
+        cboSensitivity->addItem(scheme.Name());
+    QString name = FindMatchingSchemeName(m_applicable, shown);
+    if (name.isEmpty()) {
+        name = ModelControlsFor(m_record).longPingGain ? QStringLiteral("Custom")
+                                                       : QStringLiteral("Invalid");
+        cboSensitivity->addItem(name);
+    }
+    cboSensitivity->setCurrentIndex(cboSensitivity->findText(name));
 }
 
 void frmMain::RedisplayDistances() {
@@ -246,7 +305,7 @@ void frmMain::SetDistanceUnit(int unit) {
     RedisplayDistances();
     if (!lblAvgDist->text().isEmpty() && lblDistUnits->isVisibleTo(this))
         lblAvgDist->setText(DisplayTables::DistanceText(m_currentDistance, unit));
-    if (chkECTC->isVisibleTo(this))
+    if (ModelControlsFor(m_record).closeTargetCheck)
         chkECTC->setText(OndoModule::MinimumSensingRangeText(
             m_record, unit, DisplayTables::DistanceFactor(unit), [unit](double v) {
                 return DisplayTables::FormatNumber(v, DisplayTables::DistanceFormat(unit));

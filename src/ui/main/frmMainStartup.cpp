@@ -5,6 +5,7 @@
 #include "core/RunOptions.h"
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
+#include "sensitivity/SchemeTable.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/frmMain.h"
@@ -97,6 +98,8 @@ void frmMain::StartUpTimerFired() {
     tmrStartUp->stop();
     MonitorLog(QStringLiteral("Start Up Timer Disabled in frmMain.tmrStartUp_Timer"));
     m_ready = false;
+    m_app->masterSchemes = SensitivitySchemes{};
+    BuildSensitivitySchemes(m_app->masterSchemes);
     cmdChangeIDTag->setEnabled(false);
     cmdResetError->setEnabled(false);
     mnuResetError->setEnabled(false);
