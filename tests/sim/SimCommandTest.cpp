@@ -102,6 +102,7 @@ TEST(SimCommands, EepromRoundTripMatchesTheImage) {
     std::this_thread::sleep_for(2ms);
     c.Send(2, 103, 74, 0x12);
     std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(c.Exchange(2, 104, 0, 0)); // answered only after the writes before it
     const auto image = bus->Eeprom(2);
     for (int a = 0; a < 256; a += 2) {
         const auto r = c.Exchange(2, 104, a, 0);

@@ -86,10 +86,13 @@ TEST(SimControl, CommandsChangeTheBusAndBadInputIsExplained) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);
     SimClient c(bus->DevicePath());
-    const char* const bad[] = {"frobnicate",     "target",         "target 9 30in",
-                               "target 1 far",   "fault 1 melted", "fault 1 drop 150%",
-                               "poke 1 300 1",   "add 2",          "add 40",
-                               "strength 1 120", "temp 1 hot"};
+    const char* const bad[] = {"frobnicate",     "target",
+                               "target 9 30in",  "target 1 far",
+                               "fault 1 melted", "fault 1 drop 150%",
+                               "fault 1 drop 2", "fault 1 late 50% 90 7",
+                               "poke 1 300 1",   "add 2",
+                               "add 40",         "strength 1 120",
+                               "temp 1 hot"};
     for (const char* line : bad) {
         const QString reply = bus->Control(QString::fromLatin1(line));
         EXPECT_TRUE(reply.startsWith(QLatin1String("error: ")))

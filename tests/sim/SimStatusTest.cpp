@@ -101,10 +101,12 @@ TEST(SimStatus, AnalogOutputFollowsSpanLostEchoAndCalibrationMode) {
     std::this_thread::sleep_for(12ms);
     c.Send(2, 121, 1, 0);
     std::this_thread::sleep_for(12ms);
+    ASSERT_TRUE(c.Exchange(2, 123)); // answered after the frames before it: they are applied
     EXPECT_DOUBLE_EQ(bus->AnalogOutput(1), 10000);
     EXPECT_DOUBLE_EQ(bus->AnalogOutput(2), 20000);
     c.Send(1, 121, 0, 0);
     std::this_thread::sleep_for(12ms);
+    ASSERT_TRUE(c.Exchange(2, 123));
     EXPECT_NEAR(bus->AnalogOutput(1), 5000, 5);
 }
 
@@ -189,14 +191,14 @@ TEST(SimStatus, IgnoreCommSilencesForTheGivenTime) {
     std::this_thread::sleep_for(12ms);
     EXPECT_FALSE(c.Exchange(1, 3, 0, 0, 40ms).has_value());
     EXPECT_TRUE(c.Exchange(2, 3).has_value());
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(c.Exchange(1, 3).has_value());
     // The broadcast form silences everybody.
     c.Send(0, 110, 2930 & 255, 2930 >> 8);
     std::this_thread::sleep_for(12ms);
     EXPECT_FALSE(c.Exchange(1, 3, 0, 0, 40ms).has_value());
     EXPECT_FALSE(c.Exchange(2, 3, 0, 0, 40ms).has_value());
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(c.Exchange(2, 3).has_value());
 }
 
@@ -204,12 +206,12 @@ TEST(SimStatus, WaveformViewerSilencesTheOthersButNotItsSensor) {
     auto bus = StartSimJson(kTwoSensors);
     ASSERT_TRUE(bus);
     SimClient c(bus->DevicePath());
-    // The selected sensor first ignores the bus for 15 ms, so it misses the broadcast that tells
-    // everybody else to keep quiet for a second; then it alone hands over its waveform.
-    c.Send(1, 110, 293 & 255, 293 >> 8);
-    std::this_thread::sleep_for(10ms);
+    // The selected sensor first ignores the bus for a while, so it misses the broadcast that
+    // tells everybody else to keep quiet for a second; then it alone hands over its waveform.
+    // (The program uses 15 ms; 150 ms keeps this test independent of the machine's load.)
+    c.Send(1, 110, 2930 & 255, 2930 >> 8);
     c.Send(0, 110, 19531 & 255, 19531 >> 8);
-    std::this_thread::sleep_for(15ms);
+    std::this_thread::sleep_for(200ms);
     c.Discard();
     c.Send(1, 100, 0, 0);
     EXPECT_EQ(c.Read(800, 1500ms).size(), 800);

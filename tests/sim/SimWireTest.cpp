@@ -156,11 +156,13 @@ TEST(SimWire, SilentSensorStillObeysButDroppedFramesAreLost) {
     bus->Control(QStringLiteral("fault 1 silent"));
     c.Send(1, 103, 41, 'S');
     std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(c.Exchange(2, 3)); // frames are handled in order: the write is done
     EXPECT_EQ(bus->Eeprom(1)[41], 'S');
     bus->Control(QStringLiteral("clear 1"));
     bus->Control(QStringLiteral("fault 1 drop 1.0"));
     c.Send(1, 103, 41, 'D');
     std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(c.Exchange(2, 3));
     EXPECT_EQ(bus->Eeprom(1)[41], 'S');
 }
 

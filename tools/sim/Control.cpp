@@ -192,12 +192,18 @@ QString RunControl(BusState& st, const QString& line) {
             }
             return QStringLiteral("ok");
         }
-        // Arguments: a share has a "%" or a point or is 0..1; anything else is the argument.
+        // Only wrong-id, late and garbage take an argument; for them a share is written with
+        // "%" or a decimal point. For every other kind a number is the share.
+        const bool takesArg =
+            kind == FaultKind::WrongId || kind == FaultKind::Late || kind == FaultKind::Garbage;
         QString share, arg;
         for (int i = 3; i < w.size(); ++i) {
             const bool looksLikeShare =
-                w[i].endsWith(QLatin1Char('%')) || w[i].contains(QLatin1Char('.'));
-            (looksLikeShare && share.isEmpty() ? share : arg) = w[i];
+                !takesArg || w[i].endsWith(QLatin1Char('%')) || w[i].contains(QLatin1Char('.'));
+            QString& slot = looksLikeShare ? share : arg;
+            if (!slot.isEmpty())
+                return Error(QStringLiteral("too many values for fault %1").arg(FaultName(kind)));
+            slot = w[i];
         }
         Fault fault;
         if (const QString problem = MakeFault(kind, share, arg, &fault); !problem.isEmpty())

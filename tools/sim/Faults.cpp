@@ -45,7 +45,7 @@ QString MakeFault(FaultKind kind, const QString& share, const QString& arg, Faul
             s.chop(1);
         bool ok = false;
         double v = s.toDouble(&ok);
-        if (ok && (percent || v > 1.0))
+        if (ok && percent)
             v /= 100.0;
         if (!ok || v < 0.0 || v > 1.0)
             return QStringLiteral("share must be 0..1 or a percentage, not \"%1\"").arg(share);
