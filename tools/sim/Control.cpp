@@ -71,6 +71,7 @@ QString ControlHelp() {
         "  remove ID                    remove a sensor\n"
         "  wiring single|two            single wire: the bus returns every byte sent\n"
         "  counters                     frames received per command code\n"
+        "  quit                         end the simulator (its stdin and --control socket)\n"
         "Faults: silent, drop (default share 50%), checksum, wrong-id [TAG], short,\n"
         "        late [MS] (default 80), garbage [BYTES] (default 3), unplugged");
 }

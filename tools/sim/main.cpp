@@ -35,15 +35,18 @@ void Print(const QString& text) {
 
 QString HelpText() {
     return QStringLiteral(
-               "A simulated RS-485 bus of up to 32 ultrasonic distance sensors (and the CE test's\n"
-               "data-acquisition instrument) on pseudo-terminals. Open the printed device (or the\n"
-               "--link) at 19200,n,8,1 like a serial port.\n\n"
+               "A simulated RS-485 bus of up to 32 ultrasonic distance sensors (and the CE "
+               "test's\ndata-acquisition instrument) on pseudo-terminals. Open the printed "
+               "device (or the\n--link) at 19200,n,8,1 like a serial port.\n\n"
                "Built-in scenarios (--scenario NAME), or a JSON file (see "
-               "tools/sim/README.md):\n%1\n\n"
-               "%2\n\n"
+               "tools/sim/README.md):\n%1\n\n%2\n\n"
+               "Instrument (--instrument-link): commands float, stop, slist POS xHHHH, srate "
+               "N and\nstart, each ended by a carriage return; after start it streams records "
+               "of \"sc\" and a\n7-character reading in volts per listed channel. Channel n "
+               "reads the analog output\nof the sensor with ID tag n + 1 (current outputs "
+               "across 500 ohm).\n\n"
                "Wire timing: each byte takes 10/19200 s, a sensor answers 2 ms (--turnaround) "
-               "after a\n"
-               "complete frame; --fast answers at once.")
+               "after a\ncomplete frame; --fast answers at once.")
         .arg(kestasim::BuiltInScenarioHelp(), kestasim::ControlHelp());
 }
 
