@@ -80,6 +80,10 @@ TEST(SimScenario, ScenarioFileSetsSensorsEepromAndFaults) {
     EXPECT_TRUE(ChecksumOk(r.left(6)));
     EXPECT_NEAR(uint8_t(r[2]) + 256 * uint8_t(r[3]), 24 * 128, 2);
     EXPECT_EQ(uint8_t(r[4]), 174); // 35 C: (35 + 50) * 276.21 / 135
+    // Bus-wide noise follows frames nobody answers, too.
+    c.Discard();
+    c.Send(12, 103, 41, 65);
+    EXPECT_EQ(c.ReadUntilQuiet(40ms).size(), 2);
 }
 
 TEST(SimControl, CommandsChangeTheBusAndBadInputIsExplained) {

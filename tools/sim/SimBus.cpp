@@ -189,8 +189,10 @@ struct SimBus::Impl {
             if (r.answer || !r.bulk.isEmpty())
                 answers.push_back({s, std::move(r)});
         }
-        if (answers.empty())
+        if (answers.empty()) {
+            Noise(state.busFaults[FaultKind::Garbage], done); // bus-wide noise needs no answer
             return;
+        }
         SimSensor& s = *answers.front().sensor;
         Reaction& r = answers.front().reaction;
         if (Strikes(state.Effective(s, FaultKind::Silent), state.rng)) {
@@ -237,16 +239,21 @@ struct SimBus::Impl {
             Send(bytes, start);
             Trace(start, QStringLiteral("out ") + Decimal(frame.data(), count));
         }
-        const Fault garbage = state.Effective(s, FaultKind::Garbage);
-        if (Strikes(garbage, state.rng)) {
-            QByteArray junk;
-            for (int i = 0; i < std::max(1, garbage.arg); ++i)
-                junk.append(char(state.rng() & 0xff));
-            Send(junk, outLineFree + milliseconds(1));
-            Trace(outLineFree, QStringLiteral("out (noise) ") +
-                                   Decimal(reinterpret_cast<const uint8_t*>(junk.constData()),
-                                           int(junk.size())));
-        }
+        Noise(state.Effective(s, FaultKind::Garbage), outLineFree);
+    }
+
+    // Stray bytes on the line after a frame: what a bad cable or a noisy drive does.
+    void Noise(const Fault& garbage, TimePoint after) {
+        if (!Strikes(garbage, state.rng))
+            return;
+        QByteArray junk;
+        for (int i = 0; i < std::max(1, garbage.arg); ++i)
+            junk.append(char(state.rng() & 0xff));
+        const TimePoint start = std::max(after, outLineFree) + milliseconds(1);
+        Send(junk, start);
+        Trace(start,
+              QStringLiteral("out (noise) ") +
+                  Decimal(reinterpret_cast<const uint8_t*>(junk.constData()), int(junk.size())));
     }
 
     double ChannelVolts(int channel) {
