@@ -246,31 +246,31 @@ QString RunControl(BusState& st, const QString& line) {
             !e.isEmpty())
             return e;
         bool ok = false;
-        SensorSpec spec;
-        spec.id = w[1].toInt(&ok);
-        if (!ok || spec.id < 1 || spec.id > 32)
+        SensorEntry entry;
+        entry.id = w[1].toInt(&ok);
+        if (!ok || entry.id < 1 || entry.id > 32)
             return Error(QStringLiteral("ID tag must be 1..32"));
-        if (st.Find(spec.id))
-            return Error(QStringLiteral("ID tag %1 is taken").arg(spec.id));
+        if (st.Find(entry.id))
+            return Error(QStringLiteral("ID tag %1 is taken").arg(entry.id));
         int next = 2;
         const QString kind = w.value(2).toLower();
         if (kind == QLatin1String("bootloader")) {
-            spec.kind = SensorKind::Bootloader;
+            entry.kind = SensorKind::Bootloader;
             next = 3;
         } else if (kind == QLatin1String("foreign")) {
-            spec.kind = SensorKind::Foreign;
-            spec.code = 77;
+            entry.kind = SensorKind::Foreign;
+            entry.code = 77;
             next = 3;
         }
         bool okCode = true, okFw = true;
         if (w.size() > next)
-            spec.code = w[next].toInt(&okCode);
+            entry.code = w[next].toInt(&okCode);
         if (w.size() > next + 1)
-            spec.firmware = w[next + 1].toInt(&okFw);
-        if (!okCode || !okFw || spec.code < 0 || spec.code > 255 || spec.firmware < 0 ||
-            spec.firmware > 255)
+            entry.firmware = w[next + 1].toInt(&okFw);
+        if (!okCode || !okFw || entry.code < 0 || entry.code > 255 || entry.firmware < 0 ||
+            entry.firmware > 255)
             return Error(QStringLiteral("code and firmware are numbers 0..255"));
-        st.sensors.push_back(BuildSensor(spec, st.airC));
+        st.sensors.push_back(BuildSensor(entry, st.airC));
         st.sensors.back()->Measure(st.rng);
         return QStringLiteral("ok: ") + st.sensors.back()->Describe();
     }

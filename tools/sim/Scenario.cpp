@@ -136,7 +136,7 @@ bool ParseFaults(const QJsonValue& v, FaultSet* out, const QString& where, QStri
     return true;
 }
 
-bool ParseSensor(const QJsonObject& o, int index, SensorSpec* s, QString* error) {
+bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error) {
     QString where = QStringLiteral("sensor %1").arg(index + 1);
     if (!CheckKeys(o,
                    {"id", "kind", "code", "firmware", "plus", "partNumber", "serial", "target",
@@ -283,15 +283,15 @@ bool ParseScenarioJson(const QByteArray& json, Scenario* out, QString* error) {
             *error = QStringLiteral("sensor %1: must be an object").arg(i + 1);
             return false;
         }
-        SensorSpec spec;
-        if (!ParseSensor(list[i].toObject(), i, &spec, error))
+        SensorEntry entry;
+        if (!ParseSensor(list[i].toObject(), i, &entry, error))
             return false;
-        if (ids.contains(spec.id)) {
-            *error = QStringLiteral("ID tag %1 is used twice").arg(spec.id);
+        if (ids.contains(entry.id)) {
+            *error = QStringLiteral("ID tag %1 is used twice").arg(entry.id);
             return false;
         }
-        ids.insert(spec.id);
-        s.sensors.push_back(spec);
+        ids.insert(entry.id);
+        s.sensors.push_back(entry);
     }
     *out = s;
     return true;
@@ -321,24 +321,24 @@ bool LoadScenario(const QString& nameOrPath, Scenario* out, QString* error) {
     return true;
 }
 
-std::unique_ptr<SimSensor> BuildSensor(const SensorSpec& spec, double airC) {
-    auto s = std::make_unique<SimSensor>(spec.id, spec.kind, spec.code, spec.firmware);
+std::unique_ptr<SimSensor> BuildSensor(const SensorEntry& entry, double airC) {
+    auto s = std::make_unique<SimSensor>(entry.id, entry.kind, entry.code, entry.firmware);
     FactoryIdentity who;
-    who.code = spec.code;
-    who.firmware = spec.firmware;
-    who.plus = spec.plus.value_or(spec.firmware >= 60);
-    who.partNumber = spec.partNumber;
-    who.serial = spec.serial ? spec.serial : 24000 + uint32_t(spec.id);
-    who.idTag = spec.id;
+    who.code = entry.code;
+    who.firmware = entry.firmware;
+    who.plus = entry.plus.value_or(entry.firmware >= 60);
+    who.partNumber = entry.partNumber;
+    who.serial = entry.serial ? entry.serial : 24000 + uint32_t(entry.id);
+    who.idTag = entry.id;
     FactoryEeprom(who, &s->eeprom);
-    for (const auto& [address, value] : spec.eeprom)
+    for (const auto& [address, value] : entry.eeprom)
         s->eeprom[size_t(address)] = uint8_t(value);
-    s->targetPresent = spec.target;
-    s->distanceIn = spec.distanceIn;
-    s->strengthPct = spec.strength;
-    s->airC = spec.temperatureC.value_or(airC);
-    s->rangeNoise = spec.rangeNoise;
-    s->faults = spec.faults;
+    s->targetPresent = entry.target;
+    s->distanceIn = entry.distanceIn;
+    s->strengthPct = entry.strength;
+    s->airC = entry.temperatureC.value_or(airC);
+    s->rangeNoise = entry.rangeNoise;
+    s->faults = entry.faults;
     return s;
 }
 

@@ -15,7 +15,7 @@
 
 namespace kestasim {
 
-struct SensorSpec {
+struct SensorEntry {
     int id = 1;
     SensorKind kind = SensorKind::Normal;
     int code = 102;
@@ -39,7 +39,7 @@ struct Scenario {
     double temperatureC = 20.0;
     uint32_t seed = 1;
     FaultSet faults;
-    std::vector<SensorSpec> sensors;
+    std::vector<SensorEntry> sensors;
 };
 
 // nameOrPath: a built-in name, or a path to a JSON file. False with a reason on failure.
@@ -48,7 +48,7 @@ bool ParseScenarioJson(const QByteArray& json, Scenario* out, QString* error);
 QStringList BuiltInScenarioNames();
 QString BuiltInScenarioHelp(); // one line per built-in scenario
 
-std::unique_ptr<SimSensor> BuildSensor(const SensorSpec& spec, double airC);
+std::unique_ptr<SimSensor> BuildSensor(const SensorEntry& entry, double airC);
 
 // "48", "48 in", "1.2 m", "120cm", "900 mm", "4 ft": inches, or nullopt.
 std::optional<double> ParseDistance(const QString& text);

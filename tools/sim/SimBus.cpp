@@ -358,8 +358,8 @@ bool SimBus::Start(QString* error) {
         st.airC = scenario.temperatureC;
         st.busFaults = scenario.faults;
         st.rng.seed(scenario.seed);
-        for (const SensorSpec& spec : scenario.sensors) {
-            st.sensors.push_back(BuildSensor(spec, scenario.temperatureC));
+        for (const SensorEntry& entry : scenario.sensors) {
+            st.sensors.push_back(BuildSensor(entry, scenario.temperatureC));
             st.sensors.back()->Measure(st.rng);
         }
     }
