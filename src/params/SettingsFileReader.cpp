@@ -1,0 +1,218 @@
+#include "params/SettingsFileReader.h"
+
+#include "base/TextFile.h"
+#include "params/ModelCompatibility.h"
+#include "params/SettingsFileWriter.h"
+#include "sensor/RoutineLog.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <array>
+
+namespace {
+// Files were typed and edited by hand as often as written by the program; values may carry
+// blanks on either side, nothing else is forgiven.
+QString TrimBlanks(const QString& s) {
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && s.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return s.mid(first, last - first);
+}
+
+std::optional<int32_t> ReadInt32(const QString& text) {
+    bool ok = false;
+    const int32_t v = TrimBlanks(text).toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// The text after the first "=", blank-trimmed; empty when the line has no "=".
+QString AfterEquals(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : TrimBlanks(line.mid(eq + 1));
+}
+
+SettingsRecall Failed(SettingsFileFormat format, const QString& title, const QString& text) {
+    SettingsRecall r;
+    r.format = format;
+    r.error = SettingsFileMessage{title, text};
+    return r;
+}
+
+SettingsRecall Unreadable(const QString& path) {
+    return Failed(SettingsFileFormat::Unreadable, QStringLiteral("File Problem"),
+                  QStringLiteral("Recalled file could not be read: ") + path);
+}
+
+const QString kIncompatibleTitle = QStringLiteral("Incompatible File");
+
+// --- Positional files -------------------------------------------------------------------------
+
+// Position (1-based, counted after the header) -> address. Positions 1 to 4 carry identity.
+struct LegacyField {
+    int position;
+    int address;
+};
+constexpr int kLegacyModelPosition = 3;
+constexpr int kLegacyOutputModePosition = 5;
+constexpr std::array<LegacyField, 19> kLegacyFields{{
+    {5, 85},  {6, 73},  {7, 75},  {8, 77},  {9, 79},  {10, 86}, {11, 81},
+    {12, 83}, {13, 98}, {14, 90}, {15, 100}, {16, 92}, {17, 91}, {18, 93},
+    {19, 94}, {20, 95}, {21, 96}, {22, 41}, {23, 24},
+}};
+
+// What a line without a value stores; it also ends the reading.
+const QString kStopMarker = QString(QChar(7));
+
+// Those files wrote booleans as truth texts.
+std::optional<int32_t> LegacyNumber(const QString& text) {
+    if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        return 0;
+    return ReadInt32(text);
+}
+
+SettingsRecall RecallLegacy(const QStringList& values, const QString& onlineModel) {
+    SettingsRecall r;
+    r.format = SettingsFileFormat::Legacy;
+    const QString stored =
+        values.size() >= kLegacyModelPosition ? values.at(kLegacyModelPosition - 1) : QString();
+    r.fileModel = LegacyModelName(stored);
+    if (!IsModelCompatible(r.fileModel, onlineModel)) {
+        r.error = SettingsFileMessage{
+            kIncompatibleTitle,
+            QStringLiteral("The selected file's model is not compatible with the on-line unit. ") +
+                QStringLiteral("A like-model file must be recalled.")};
+        return r;
+    }
+    for (const LegacyField& f : kLegacyFields) {
+        if (f.position > values.size())
+            break;
+        const QString& text = values.at(f.position - 1);
+        if (text == kStopMarker)
+            break;
+        RecalledSetting s;
+        s.address = f.address;
+        if (f.address == SettingsAddress::kUserDescription) {
+            s.value.isText = true;
+            s.value.text = text;
+        } else {
+            const std::optional<int32_t> n = LegacyNumber(text);
+            if (!n)
+                continue;
+            s.value.number = (f.position == kLegacyOutputModePosition) ? (*n != 0 ? 1 : 0) : *n;
+        }
+        r.settings << s;
+    }
+    return r;
+}
+} // namespace
+
+int GetSettingAddress(const QString& line) {
+    const qsizetype open = line.indexOf(QLatin1Char('['));
+    const qsizetype close = line.indexOf(QLatin1Char(']'));
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (open < 0 || close < 0 || close < open)
+        return -1;
+    const QString inner = line.mid(open + 1, close - open - 1);
+    if (inner == QLatin1String("88.0"))
+        return SettingsAddress::kNoEchoDigOut;
+    if (inner == QLatin1String("88.1"))
+        return SettingsAddress::kFarDigOut;
+    if (inner == QLatin1String("88.2:88.3"))
+        return SettingsAddress::kMidZone;
+    if (inner == QLatin1String("88.4"))
+        return SettingsAddress::kCloseDigOut;
+    // A range "[73:74]" is named by its first address.
+    const QString number = (colon > open) ? line.mid(open + 1, colon - open - 1) : inner;
+    return ReadInt32(number).value_or(-1);
+}
+
+SettingValue GetSettingValue(const QString& line) {
+    SettingValue v;
+    v.isText = GetSettingAddress(line) == SettingsAddress::kUserDescription;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return v;
+    const QString rest = TrimBlanks(line.mid(eq + 1));
+    if (v.isText)
+        v.text = rest;
+    else if (const std::optional<int32_t> n = ReadInt32(rest))
+        v.number = *n;
+    return v;
+}
+
+bool IsRecallableAddress(int a) {
+    return (a >= 8 && a <= 15) || a == 17 || a == 19 || a == 24 || a == 28 ||
+           (a >= 30 && a <= 34) || a == 36 || a == 38 || a == 41 || a == 73 || a == 75 ||
+           a == 77 || a == 79 || a == 81 || a == 83 || a == 85 || a == 86 ||
+           (a >= 90 && a <= 96) || a == 98 || a == 100 || a == 105 || a == 107 || a == 108 ||
+           a == 117 || (a >= 120 && a <= 122) || a == 125 || (a >= 257 && a <= 261);
+}
+
+SettingsRecall RecallSettingsFormat1(const QString& path, const QString& onlineModel) {
+    RoutineLog log("OndoModule.RecallSettingsFormat1");
+    bool ok = false;
+    const QStringList lines = TextFile::ReadLines(path, &ok);
+    if (!ok)
+        return Unreadable(path);
+
+    const auto modelLine = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(QLatin1String("Model"));
+    });
+    if (modelLine == lines.end())
+        return Failed(SettingsFileFormat::Format1, QStringLiteral("File Problem"),
+                      QStringLiteral("Recalled file was not a proper settings file. Sensor model "
+                                     "was not found.") +
+                          QStringLiteral(" Recalling of settings will be terminated."));
+
+    SettingsRecall r;
+    r.format = SettingsFileFormat::Format1;
+    r.fileModel = AfterEquals(*modelLine);
+    if (!IsModelCompatible(r.fileModel, onlineModel)) {
+        r.error = SettingsFileMessage{
+            kIncompatibleTitle,
+            QStringLiteral("The selected file's model is not compatible with the on-line unit; ") +
+                QStringLiteral("a like-model file must be recalled.")};
+        return r;
+    }
+    for (auto it = modelLine + 1; it != lines.end(); ++it) {
+        if (!it->contains(QLatin1Char('[')))
+            continue;
+        const int address = GetSettingAddress(*it);
+        if (address == -1 || !IsRecallableAddress(address))
+            continue;
+        const SettingValue value = GetSettingValue(*it);
+        if (value.Missing())
+            continue;
+        r.settings << RecalledSetting{address, value};
+    }
+    return r;
+}
+
+SettingsRecall RecallSettingsFile(const QString& path, const QString& onlineModel) {
+    bool ok = false;
+    const QStringList lines = TextFile::ReadLines(path, &ok);
+    if (!ok || lines.isEmpty())
+        return Unreadable(path);
+
+    // The first line is the header; a format line anywhere before the positional reading stops
+    // marks the current layout.
+    QStringList values;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line == QLatin1String(SettingsFile::kFormatLine))
+            return RecallSettingsFormat1(path, onlineModel);
+        if (!line.contains(QLatin1Char('='))) {
+            values << kStopMarker;
+            break;
+        }
+        values << AfterEquals(line);
+    }
+    return RecallLegacy(values, onlineModel);
+}
