@@ -60,9 +60,9 @@ struct LegacyField {
 constexpr int kLegacyModelPosition = 3;
 constexpr int kLegacyOutputModePosition = 5;
 constexpr std::array<LegacyField, 19> kLegacyFields{{
-    {5, 85},  {6, 73},  {7, 75},  {8, 77},  {9, 79},  {10, 86}, {11, 81},
+    {5, 85},  {6, 73},  {7, 75},  {8, 77},   {9, 79},  {10, 86}, {11, 81},
     {12, 83}, {13, 98}, {14, 90}, {15, 100}, {16, 92}, {17, 91}, {18, 93},
-    {19, 94}, {20, 95}, {21, 96}, {22, 41}, {23, 24},
+    {19, 94}, {20, 95}, {21, 96}, {22, 41},  {23, 24},
 }};
 
 // What a line without a value stores; it also ends the reading.
@@ -149,10 +149,10 @@ SettingValue GetSettingValue(const QString& line) {
 
 bool IsRecallableAddress(int a) {
     return (a >= 8 && a <= 15) || a == 17 || a == 19 || a == 24 || a == 28 ||
-           (a >= 30 && a <= 34) || a == 36 || a == 38 || a == 41 || a == 73 || a == 75 ||
-           a == 77 || a == 79 || a == 81 || a == 83 || a == 85 || a == 86 ||
-           (a >= 90 && a <= 96) || a == 98 || a == 100 || a == 105 || a == 107 || a == 108 ||
-           a == 117 || (a >= 120 && a <= 122) || a == 125 || (a >= 257 && a <= 261);
+           (a >= 30 && a <= 34) || a == 36 || a == 38 || a == 41 || a == 73 || a == 75 || a == 77 ||
+           a == 79 || a == 81 || a == 83 || a == 85 || a == 86 || (a >= 90 && a <= 96) || a == 98 ||
+           a == 100 || a == 105 || a == 107 || a == 108 || a == 117 || (a >= 120 && a <= 122) ||
+           a == 125 || (a >= 257 && a <= 261);
 }
 
 SettingsRecall RecallSettingsFormat1(const QString& path, const QString& onlineModel) {

@@ -32,10 +32,10 @@
 
 // Pseudo-addresses for the bit fields of byte 88 and the manual-blanking flag.
 namespace SettingsAddress {
-inline constexpr int kNoEchoDigOut = 257;   // 88.0
-inline constexpr int kFarDigOut = 258;      // 88.1
-inline constexpr int kMidZone = 259;        // 88.2:88.3, 0 to 3
-inline constexpr int kCloseDigOut = 260;    // 88.4
+inline constexpr int kNoEchoDigOut = 257; // 88.0
+inline constexpr int kFarDigOut = 258;    // 88.1
+inline constexpr int kMidZone = 259;      // 88.2:88.3, 0 to 3
+inline constexpr int kCloseDigOut = 260;  // 88.4
 inline constexpr int kManualBlanking = 261;
 inline constexpr int kUserDescription = 41;
 inline constexpr int32_t kMissingNumber = -1000;

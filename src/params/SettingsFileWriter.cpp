@@ -7,7 +7,9 @@
 #include "sensor/RoutineLog.h"
 
 namespace {
-QString Num(int64_t v) { return QString::number(v); }
+QString Num(int64_t v) {
+    return QString::number(v);
+}
 
 // "Label = value" for the identity lines, which carry no address.
 QString Plain(const char* label, const QString& value) {
@@ -110,9 +112,8 @@ QStringList PrintDataToFile(const SettingsFileData& d, const QString& versionTex
     out << Plain("SensorCode", Num(d.sensorCode));
     out << Plain("ErrorCode", Num(d.errorCode));
     if (fw60)
-        out << Plain("HeatingCorrections",
-                     OndoModule::SelfHeatingCorrectionsText(d.selfHeatingCorrections,
-                                                            d.lowVoltage));
+        out << Plain("HeatingCorrections", OndoModule::SelfHeatingCorrectionsText(
+                                               d.selfHeatingCorrections, d.lowVoltage));
     if (!d.commOnlyOutput)
         AppendOutputBlock(out, d);
     out << At("TempComp", 95, 1, d.manualTemperatureCompensation ? 1 : 0);

@@ -151,8 +151,7 @@ TEST(SettingsFileWriter, FullLayoutLineByLine) {
         "LongPingGainSwitchTime [125:126] = 700",
     };
     const QStringList lines = SettingsFileLines(FullData(), QStringLiteral("/data/tank.txt"),
-                                                QStringLiteral("Trivane"),
-                                                QStringLiteral("3.1.7"));
+                                                QStringLiteral("Trivane"), QStringLiteral("3.1.7"));
     ASSERT_EQ(lines.size(), expected.size()) << lines.join('\n').toStdString();
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
