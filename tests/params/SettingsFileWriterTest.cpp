@@ -1,5 +1,7 @@
 #include "params/SettingsFileWriter.h"
 
+#include "base/DiagnosticLog.h"
+#include "base/TextFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -303,6 +305,18 @@ TEST(SettingsFileWriter, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_FALSE(WriteSettingsFile(longName, {"new", "settings"}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadRaw(longName), QByteArray("old settings\r\n"));
+}
+
+TEST(SettingsFileWriter, PrintDataToFileWritesItsDiagnosticsEntry) {
+    DiagnosticLog::SetCode(1);
+    DiagnosticLog::ResetDepth();
+    DiagnosticLog::StartRun();
+    PrintDataToFile(FullData(), QStringLiteral("1.0"));
+    const QStringList lines = TextFile::ReadLines(DiagnosticLog::FilePath());
+    const int depth = DiagnosticLog::Depth();
+    DiagnosticLog::SetCode(0);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("    OndoModule.PrintDataToFile")});
+    EXPECT_EQ(depth, 0);
 }
 
 } // namespace
