@@ -1,0 +1,95 @@
+#pragma once
+
+#include "base/Prompter.h"
+#include "core/RunOptions.h"
+#include "core/UserSelections.h"
+#include "support/SimFixture.h"
+#include "support/TestEnvironment.h"
+#include "ui/main/MessageList.h"
+#include "ui/main/frmMain.h"
+
+#include "SimBus.h"
+
+#include "core/DisplayTables.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A main window on port 1 = an in-process simulated bus (no wire timing), with an empty
+// settings store and scripted message boxes.
+class MainWindowFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        TestEnvironment::ClearSettings();
+        Options() = RunOptions{};
+        Selections() = UserSelections{};
+    }
+
+    void TearDown() override {
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        sim.reset();
+    }
+
+    void StartBus(const QString& scenario) {
+        kestasim::SimOptions o;
+        o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
+        o.fast = true;
+        sim = std::make_unique<kestasim::SimBus>(o);
+        QString error;
+        ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+        qputenv("KESTA_PORT_1", sim->DevicePath().toLocal8Bit());
+    }
+
+    void StoreRange(int start, int stop, int lastDisplayed = 1) {
+        UserSelections s;
+        s.StartSearchID = start;
+        s.StopSearchID = stop;
+        s.LastDisplayedIDTag = lastDisplayed;
+        SaveUserSelections(s);
+    }
+
+    frmMain& Open(const QStringList& arguments = {}) {
+        window = std::make_unique<frmMain>(arguments);
+        return *window;
+    }
+
+    // Runs the event loop until pred holds or the time is up.
+    static bool WaitUntil(const std::function<bool()>& pred, int ms = 8000) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    QStringList Messages() const {
+        QStringList out;
+        for (int i = 0; i < window->lstMessages->count(); ++i)
+            out << window->lstMessages->item(i)->text();
+        return out;
+    }
+
+    bool WaitForMessage(const QString& text, int ms = 8000) {
+        return WaitUntil([&] { return Messages().contains(text); }, ms);
+    }
+
+    bool SearchDone() const { return window->Ready() && !window->SearchPending(); }
+
+    std::unique_ptr<kestasim::SimBus> sim;
+    std::unique_ptr<frmMain> window;
+    RecordingPrompter prompter;
+    ScopedPrompter scoped{prompter};
+};
