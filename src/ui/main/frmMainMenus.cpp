@@ -1,7 +1,11 @@
 // The main window's menu bar, in the order users know it.
 #include "core/DisplayTables.h"
 #include "core/RunOptions.h"
+#include "ui/main/frmAbout.h"
+#include "ui/main/frmCommPortSelection.h"
+#include "ui/main/frmGettingStarted.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/frmSearchOptions.h"
 #include "base/Prompter.h"
 #include <QTimer>
 
@@ -107,12 +111,17 @@ void frmMain::BuildMenus() {
 
     mnutopGettingStarted = bar->addAction(tr("&Getting_Started"));
     mnutopGettingStarted->setObjectName(QStringLiteral("mnutopGettingStarted"));
+    connect(mnuCommPort, &QAction::triggered, this, [this] { frmCommPortSelection(*this, this).exec(); });
+    connect(mnuSearchOptions, &QAction::triggered, this, [this] { frmSearchOptions(this).exec(); });
+    connect(mnutopGettingStarted, &QAction::triggered, this,
+            [this] { frmGettingStarted(*this, this).exec(); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnutopHelp"));
     mnuHelpKestaVer = Entry(help, "mnuHelpKestaVer", tr("Kesta Software Version Number"));
     mnuHelpSystem = Entry(help, "mnuHelpSystem", tr("&Help system"));
     mnuAbout = Entry(help, "mnuAbout", tr("&About This Program"));
+    connect(mnuAbout, &QAction::triggered, this, [this] { frmAbout(this).exec(); });
     connect(mnuHelpKestaVer, &QAction::triggered, this, [] {
         Prompter::Current().Ask(DisplayTables::kFamilyLabel + QStringLiteral(" Software Version"),
                                 QStringLiteral("The Software Version is ") +

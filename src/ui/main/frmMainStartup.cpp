@@ -9,6 +9,7 @@
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/frmSearchOptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,8 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     connect(cboSensorID, &QComboBox::currentIndexChanged, this, [this] { SensorSelected(); });
     connect(cmdEstablishComm, &QPushButton::clicked, this, [this] { EstablishComm(); });
     connect(cmdResetError, &QPushButton::clicked, this, &frmMain::ResetErrors);
+    connect(lstMessages, &MessageList::searchLineClicked, this,
+            [this] { frmSearchOptions(this).exec(); });
     connect(cmdManualTrigger, &QPushButton::clicked, this, [this] {
         Sensor* s = ShownSensor();
         if (!s)
