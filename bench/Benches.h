@@ -4,4 +4,6 @@
 // returns false when it could not run. main() runs them in order.
 namespace Bench {
 bool Eeprom256Read();
+bool Search();
+bool Poll();
 } // namespace Bench
