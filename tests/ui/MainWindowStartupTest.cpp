@@ -97,3 +97,33 @@ TEST_F(MainWindowStartup, ClosingWritesTheSelections) {
     EXPECT_EQ(stored.StartSearchID, 2);
 }
 } // namespace
+
+namespace {
+TEST_F(MainWindowStartup, FailedSelectionIsLostCommunicationAndDebugMessagesSaySo) {
+    StartBus(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72}]})");
+    StoreRange(1, 2);
+    // ID tag 2 is absent, so the search pauses before its retry and lets events run: that is
+    // where sensor 1 falls silent, after it was found and before it is shown.
+    bool injected = false;
+    QTimer injector;
+    QObject::connect(&injector, &QTimer::timeout, [&] {
+        if (!injected && window && window->SearchPending() &&
+            window->lstMessages->count() > 0 &&
+            window->lstMessages->item(0)->text().endsWith('.')) {
+            sim->Control("fault 1 silent");
+            injected = true;
+        }
+    });
+    injector.start(1);
+    Open({"/DEBUGMESSAGES"});
+    ASSERT_TRUE(WaitForMessage("Lost communication with sensor, ID Tag 1"));
+    EXPECT_TRUE(injected);
+    ASSERT_TRUE(prompter.WasAsked("DebugMessages Command Line Option triggers this message."));
+    EXPECT_TRUE(prompter.asked.last().text.contains(
+        "Click 'OK' to continue, Click 'Cancel' to end the program."));
+    sim->Control("clear 1");
+    // the lost sensor starts a fresh search, which finds it again
+    ASSERT_TRUE(WaitUntil([&] { return Messages().count("1 Sensor found") >= 1 &&
+                                       Messages().filter("Searching for Sensors").size() >= 2; }));
+}
+} // namespace

@@ -135,3 +135,32 @@ TEST(MessageList, RepeatsAreShownOnceAndTheListStartsAfreshPast1001) {
     EXPECT_EQ(list.item(line)->text(), "Searching for Sensors 1 to 32 on Port 1..");
 }
 } // namespace
+
+namespace {
+TEST_F(MainWindowStatus, AbsoluteTargetStrengthIsWrittenAndTheSensorRestarted) {
+    StartBus(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
+                  "eeprom": {"106": 0}}]})");
+    StoreRange(1, 1);
+    frmMain& w = Open();
+    ASSERT_TRUE(WaitUntil([&] { return w.lblTargetDetected->text() == "YES"; }));
+    EXPECT_FALSE(w.mnuAbsoluteTargetStrength->isChecked());
+    sim->ResetCounters();
+    w.mnuAbsoluteTargetStrength->trigger();
+    EXPECT_TRUE(w.mnuAbsoluteTargetStrength->isChecked());
+    ASSERT_TRUE(WaitUntil([&] { return sim->Eeprom(1)[106] == 1; }));
+    EXPECT_EQ(sim->FramesReceived(119), 1);
+    w.mnuAbsoluteTargetStrength->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return sim->Eeprom(1)[106] == 0; }));
+}
+
+TEST_F(MainWindowStatus, HelpEntriesSayTheVersion) {
+    qputenv("KESTA_PORT_1", "/dev/nonexistent-kesta-port");
+    frmMain& w = Open();
+    w.mnuHelpKestaVer->trigger();
+    ASSERT_FALSE(prompter.asked.isEmpty());
+    EXPECT_EQ(prompter.asked.last().title, "RQ40A or RT-20 Series Software Version");
+    EXPECT_EQ(prompter.asked.last().text, "The Software Version is 2.05");
+    w.mnuHelpSystem->trigger();
+    EXPECT_EQ(prompter.asked.last().title, "Help Information");
+}
+} // namespace
