@@ -1,6 +1,9 @@
 #pragma once
 
 class MainWindowHooks;
+class QDialog;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 // Shows, modally and centred on `parent`, the notice for a selected sensor without firmware:
@@ -10,3 +13,7 @@ void ShowNoFirmwareNotice(QWidget* parent, MainWindowHooks& hooks, int idTag, in
 
 // Closes whichever no-firmware notice is open (Establish Communication starts with this).
 void CloseNoFirmwareNotices();
+
+// The two notices look alike: a warning icon beside the message, the action and Close below.
+void LayOutNoFirmwareNotice(QDialog& dialog, QLabel* message, QPushButton* primary,
+                            QPushButton* close);

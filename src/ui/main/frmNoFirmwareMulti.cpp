@@ -1,13 +1,11 @@
 #include "ui/main/frmNoFirmwareMulti.h"
 
 #include "ui/main/MainWindowHooks.h"
+#include "ui/main/NoFirmwareNotice.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
-#include <QStyle>
-#include <QVBoxLayout>
 
 QString frmNoFirmwareMulti::MessageText(int idTag) {
     return QStringList{
@@ -33,28 +31,7 @@ frmNoFirmwareMulti::frmNoFirmwareMulti(MainWindowHooks& hooks, int idTag, QWidge
     btnClose = new QPushButton(QStringLiteral("&Close Message"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->setSpacing(10);
-    buttons->addWidget(cmdEstablishCommunication);
-    buttons->addWidget(btnClose);
-
-    auto* icon = new QLabel(this);
-    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side));
-    icon->setAlignment(Qt::AlignTop);
-    auto* message = new QHBoxLayout;
-    message->addWidget(icon);
-    message->addSpacing(12);
-    message->addWidget(lblMessage, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 18, 18, 12);
-    layout->addLayout(message);
-    layout->addSpacing(18);
-    layout->addLayout(buttons);
-    setMinimumWidth(360);
+    LayOutNoFirmwareNotice(*this, lblMessage, cmdEstablishCommunication, btnClose);
 
     connect(cmdEstablishCommunication, &QPushButton::clicked, this, [this] {
         accept();
