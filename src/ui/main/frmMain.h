@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class MessageList;
+class ParameterEditor;
 
 // The main window: the start-up object of the program. It finds the sensors, shows the selected
 // one's live readings every 220 ms and its parameters, and hosts every command of the menus.
@@ -40,6 +41,8 @@ public:
     int Message1(const QString& text);
     const SensorDependentValues& SensorRecord() const { return m_record; }
     bool Ready() const { return m_ready; }
+    // Parameter editing, validation and programming (edit mode, Program, Cancel, recall).
+    ParameterEditor& Editor() { return *m_editor; }
 
     // MainWindowHooks
     bool OpenCommPort(int port) override;
@@ -189,6 +192,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class ParameterEditor;
+
+    // Clears the ready mark while controls are refilled, so their change signals do not start
+    // edit mode, and puts the mark back however the refill ends.
+    class Refilling {
+    public:
+        explicit Refilling(frmMain& w) : m_ready(w.m_ready), m_was(w.m_ready) { m_ready = false; }
+        ~Refilling() { m_ready = m_was; }
+        Refilling(const Refilling&) = delete;
+        Refilling& operator=(const Refilling&) = delete;
+
+    private:
+        bool& m_ready;
+        bool m_was;
+    };
+
     // construction (frmMainBuild.cpp, frmMainMenus.cpp)
     void BuildWindow();
     QWidget* BuildStatusBox();
@@ -252,6 +271,7 @@ private:
     void SetTemperatureUnit(int unit);
 
     std::unique_ptr<AppState> m_app;
+    std::unique_ptr<ParameterEditor> m_editor;
     QStringList m_arguments;
     SensorDependentValues m_record;
     SensitivitySchemes m_applicable;

@@ -49,6 +49,7 @@ void frmMain::ClearStatusBox() {
 }
 
 void frmMain::ClearAll() {
+    const Refilling refill(*this);
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->clear();
     for (QComboBox* c : {cboSensitivity})
@@ -105,14 +106,12 @@ void frmMain::GetAndDisplayAllSensorParameters() {
     if (!s)
         return;
     LogDiagnostic(QStringLiteral("frmMain.GetAndDisplayAllSensorParameters - start"));
-    const bool wasReady = m_ready;
-    m_ready = false;
+    const Refilling refill(*this);
     DisplayLinearModeSettings(*s);
     DisplaySwitchModeSettings(*s);
     DisplaySamplingSettings(*s);
     DisplayMiscSettings(*s);
     DisplaySensitivitySettings(*s);
-    m_ready = wasReady;
     LogDiagnostic(QStringLiteral("frmMain.GetAndDisplayAllSensorParameters - end"));
 }
 
@@ -125,6 +124,9 @@ void frmMain::DisplayLinearModeSettings(Sensor& s) {
     const bool switchMode = s.SwitchMode();
     opSwitchMode->setChecked(switchMode);
     opLinearMode->setChecked(!switchMode);
+    const bool output = ModelControlsFor(m_record).analogOrSwitchOutput;
+    fraLinearMode->setVisible(output && !switchMode);
+    fraSwitchMode->setVisible(output && switchMode);
     RedisplayDistances();
 }
 
@@ -272,6 +274,7 @@ void frmMain::FillSensitivityList(const SensitivityScheme& shown) {
 void frmMain::RedisplayDistances() {
     if (!ShownSensor() || ShownSensor()->BootloaderOnly())
         return;
+    const Refilling refill(*this);
     const int unit = Selections().DistanceUnits;
     txtRange1->setText(DisplayTables::DistanceText(m_range1, unit));
     txtRange2->setText(DisplayTables::DistanceText(m_range2, unit));
@@ -286,6 +289,7 @@ void frmMain::RedisplayTemperatures() {
     lblTempUnits->setText(unit);
     lblManualTempUnits->setText(unit);
     if (ShownSensor() && !ShownSensor()->BootloaderOnly()) {
+        const Refilling refill(*this);
         double c = TemperatureConversion::CountToCelsius(m_manualTemperature, m_record.LowVoltage);
         txtManualTemperature->setText(
             Fixed(fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, "##0.0"));

@@ -6,6 +6,7 @@
 #include "ui/main/frmGettingStarted.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
+#include "ui/main/ParameterEditor.h"
 #include "base/Prompter.h"
 #include <QTimer>
 
@@ -80,7 +81,7 @@ void frmMain::BuildMenus() {
     mnuUpdateControl->setChecked(true);
     connect(mnuUpdateControl, &QAction::toggled, this, [this](bool on) {
         m_app->automaticStatusUpdate = on;
-        if (on && ShownSensor() && !ShownSensor()->BootloaderOnly())
+        if (on && ShownSensor() && !ShownSensor()->BootloaderOnly() && !m_editor->InEditMode())
             tmrUpdateStatus->start(220);
         else if (!on)
             tmrUpdateStatus->stop();
@@ -105,7 +106,7 @@ void frmMain::BuildMenus() {
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->setObjectName(QStringLiteral("mnutopSettings"));
     settings->setToolTipsVisible(true);
-    mnuDisplayDefaults = Entry(settings, "mnuDisplayDefaults", tr("&Display Default Settings"), false);
+    mnuDisplayDefaults = Entry(settings, "mnuDisplayDefaults", tr("&Display Default Settings"));
     mnuCommPort = Entry(settings, "mnuCommPort", tr("&Communication Port..."));
     mnuSearchOptions = Entry(settings, "mnuSearchOptions", tr("&Search Options..."));
 

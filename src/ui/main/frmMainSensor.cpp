@@ -10,6 +10,7 @@
 #include "base/Prompter.h"
 #include <QTimer>
 #include "ui/main/NoFirmwareNotice.h"
+#include "ui/main/ParameterEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,7 @@ void frmMain::InitForNewSensor(Sensor& sensor) {
     const int fw = sensor.FWVersion();
     const int code = sensor.SensorCode();
     m_record = OndoModule::SetSensorDependentValues(code, fw, sensor.PlusEnabled() ? 1 : 0);
+    m_editor->RefreshLimits();
     ShowModelControls();
     mnuProgramFirmware->setVisible(fw >= 40);
     SetOutputCaptions();
@@ -95,12 +97,14 @@ void frmMain::InitForNewSensor(Sensor& sensor) {
     lblFactoryDescription->setText(model + QStringLiteral(", firmware ") + QString::number(fw));
     ClearAll();
     GetAndDisplayAllSensorParameters();
+    m_editor->EditMode(false);
     lblNoSensors->hide();
     lblOnLine->setText(tr("%n sensor(s) on line", nullptr, SensorsOnLine()));
     lblOnLine->show();
     cmdEstablishComm->hide();
     EnableSensorCommands(true);
     mnuAbsoluteTargetStrength->setVisible(true);
+    mnuDisplayDefaults->setVisible(true);
     m_ready = wasReady;
     if (m_app->automaticStatusUpdate)
         tmrUpdateStatus->start(220);
@@ -112,6 +116,7 @@ void frmMain::EnableSensorCommands(bool on) {
     cmdResetError->setEnabled(on);
     mnuResetError->setEnabled(on);
     mnuAbsoluteTargetStrength->setEnabled(on);
+    mnuDisplayDefaults->setEnabled(on);
     cboSensorID->setEnabled(true);
 }
 
@@ -129,13 +134,15 @@ void frmMain::ShowModelControls() {
     txtLpLockout->setEnabled(c.longPingGain);
     opLinearMode->setVisible(c.analogOrSwitchOutput);
     opSwitchMode->setVisible(c.analogOrSwitchOutput);
-    fraLinearMode->setVisible(c.analogOrSwitchOutput);
-    fraSwitchMode->setVisible(c.analogOrSwitchOutput);
+    // Only the chosen output mode's group shows.
+    fraLinearMode->setVisible(c.analogOrSwitchOutput && !opSwitchMode->isChecked());
+    fraSwitchMode->setVisible(c.analogOrSwitchOutput && opSwitchMode->isChecked());
     lblOutputValue->setVisible(c.analogOrSwitchOutput);
     lblOutputUnits->setVisible(c.analogOrSwitchOutput);
 }
 
 void frmMain::ShowBootloaderOnly(int idTag) {
+    const Refilling refill(*this);
     tmrUpdateStatus->stop();
     for (QAction* a : {mnuSaveSettings, mnuRecallSettings, mnuBlockDistance, mnuCalTemperature,
                        mnuDispTempCal, mnuWriteSettingsFile})
@@ -145,6 +152,8 @@ void frmMain::ShowBootloaderOnly(int idTag) {
     mnuDisplayDefaults->setVisible(false);
     mnuProgramFirmware->setVisible(true);
     m_record = SensorDependentValues{};
+    m_editor->EditMode(false);
+    m_editor->RefreshLimits();
     SetOutputCaptions();
     SetSwitchModeLists();
     ClearStatusBox();
@@ -166,6 +175,8 @@ void frmMain::InitForNoSensor() {
     m_filling = false;
     m_currentIDTag = -1;
     m_record = SensorDependentValues{};
+    m_editor->EditMode(false);
+    m_editor->RefreshLimits();
     ClearStatusBox();
     ClearAll();
     EnableSensorCommands(false);

@@ -8,6 +8,7 @@
 #include "sensitivity/SchemeTable.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
+#include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
 
@@ -31,6 +32,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     BuildWindow();
     BuildMenus();
+    m_editor = std::make_unique<ParameterEditor>(*this);
     connect(tmrStartUp, &QTimer::timeout, this, &frmMain::StartUpTimerFired);
     connect(tmrUpdateStatus, &QTimer::timeout, this, &frmMain::UpdateStatusTick);
     connect(cboSensorID, &QComboBox::currentIndexChanged, this, [this] { SensorSelected(); });

@@ -7,6 +7,7 @@
 #include "link/SerialTrafficLog.h"
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
+#include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
 #include "base/Prompter.h"
 #include <QTimer>
@@ -85,7 +86,8 @@ void frmMain::UpdateStatusTick() {
     if (Options().noTimeout && lstMessages->LastLine() == kLostCommunication)
         Message1(QStringLiteral("Communication to sensor re-established"));
     m_outageReported = false;
-    if (m_app->automaticStatusUpdate && !tmrStartUp->isActive())
+    // An edit begun while this poll waited keeps the poll off until it ends.
+    if (m_app->automaticStatusUpdate && !tmrStartUp->isActive() && !m_editor->InEditMode())
         tmrUpdateStatus->start();
 }
 

@@ -1,0 +1,608 @@
+// Edit mode, the handlers of the parameter controls, validation and blinking, Program and Cancel.
+#include "ui/main/ParameterEditor.h"
+
+#include "base/DiagnosticLog.h"
+#include "base/KestaError.h"
+#include "core/DisplayTables.h"
+#include "core/ModelControls.h"
+#include "core/UserSelections.h"
+#include "params/FactoryDefaults.h"
+#include "sensitivity/SensitivityModule.h"
+#include "sensor/TemperatureConversion.h"
+#include "core/EditValues.h"
+#include "ui/main/MessageList.h"
+#include "ui/main/frmMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const QString kRed = QStringLiteral("background-color: red;");
+const QString kWhite = QStringLiteral("background-color: white;");
+constexpr int kBlinkTicks = 9;
+constexpr int kBlinkIntervalMs = 300;
+
+// The validated text boxes and what each one holds.
+enum class Kind {
+    Distance,
+    Hysteresis,
+    Output,
+    SampleRate,
+    NoEchoTimeout,
+    ManualTemperature,
+    Description,
+    LpTime,
+    SpTime,
+    GainSwitchLp,
+    GainSwitchSp,
+    LockOutLp,
+    LockoutSp,
+};
+} // namespace
+
+// The per-box record: its kind and, for the numbered ones, which of them it is (1-based).
+struct ParameterEditor::Box {
+    QLineEdit* edit;
+    Kind kind;
+    int number;
+};
+
+namespace {
+// Finds the record of a box in the window's list.
+template <class List> auto Find(const List& boxes, const QLineEdit* e) {
+    return std::find_if(boxes.begin(), boxes.end(), [e](const auto& b) { return b.edit == e; });
+}
+
+// Numeric boxes take digits, backspace, Enter and one decimal point; keys that type nothing
+// (Tab, arrows, Delete, Home, End) keep their meaning. The preset temperature also takes a
+// leading minus: Celsius presets below zero are real.
+class NumericKeys : public QObject {
+public:
+    NumericKeys(QLineEdit* box, bool minusAllowed, std::function<void()> enter)
+        : QObject(box), m_box(box), m_minus(minusAllowed), m_enter(std::move(enter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_enter)
+                m_enter();
+            return true;
+        case Qt::Key_Backspace:
+            return false;
+        default:
+            break;
+        }
+        const QString text = key->text();
+        if (text.isEmpty() || (text.size() == 1 && !text.at(0).isPrint() &&
+                               !(key->modifiers() & Qt::ControlModifier)))
+            return false; // types nothing
+        if (text.size() != 1 || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+        const QChar c = text.at(0);
+        if (c.isDigit() && c.unicode() < 128)
+            return false;
+        if (c == QLatin1Char('.'))
+            return m_box->text().contains(QLatin1Char('.')) &&
+                   !m_box->selectedText().contains(QLatin1Char('.'));
+        if (c == QLatin1Char('-') && m_minus)
+            return m_box->cursorPosition() != 0 || m_box->text().startsWith(QLatin1Char('-'));
+        return true;
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_minus;
+    std::function<void()> m_enter;
+};
+} // namespace
+
+ParameterEditor::ParameterEditor(frmMain& window) : QObject(nullptr), w(window) {
+    setObjectName(QStringLiteral("ParameterEditor"));
+    m_boxes = {
+        {w.txtRange1, Kind::Distance, 1},
+        {w.txtVoltsOrMilliamps1, Kind::Output, 1},
+        {w.txtRange2, Kind::Distance, 2},
+        {w.txtVoltsOrMilliamps2, Kind::Output, 2},
+        {w.txtVorIforNoEcho, Kind::Output, 3},
+        {w.txtFarSetPoint, Kind::Distance, 4},
+        {w.txtHysteresis, Kind::Hysteresis, 0},
+        {w.txtCloseSetpoint, Kind::Distance, 3},
+        {w.txtUserSpecMaxRange, Kind::Distance, 5},
+        {w.txtSampleRate, Kind::SampleRate, 0},
+        {w.txtNoEchoTimeout, Kind::NoEchoTimeout, 0},
+        {w.txtUserDescription, Kind::Description, 0},
+        {w.txtManualTemperature, Kind::ManualTemperature, 0},
+        {w.txtLpThresh2Time, Kind::LpTime, 2},
+        {w.txtLpThresh3Time, Kind::LpTime, 3},
+        {w.txtLpThresh4Time, Kind::LpTime, 4},
+        {w.txtGainSwitchUsecLp, Kind::GainSwitchLp, 0},
+        {w.txtLpLockout, Kind::LockOutLp, 0},
+        {w.txtSpThresh2Time, Kind::SpTime, 2},
+        {w.txtSpThresh3Time, Kind::SpTime, 3},
+        {w.txtSpThresh4Time, Kind::SpTime, 4},
+        {w.txtGainSwitchUsecSp, Kind::GainSwitchSp, 0},
+        {w.txtSpLockoutTemp1, Kind::LockoutSp, 1},
+        {w.txtSpLockoutTemp2, Kind::LockoutSp, 2},
+        {w.txtSpLockoutTemp3, Kind::LockoutSp, 3},
+    };
+    w.tmrBlinkBad->setInterval(kBlinkIntervalMs);
+    RefreshLimits();
+    Connect();
+}
+
+ParameterEditor::~ParameterEditor() = default;
+
+void ParameterEditor::Connect() {
+    for (const Box& b : m_boxes) {
+        QLineEdit* e = b.edit;
+        // 1. change
+        connect(e, &QLineEdit::textChanged, this, [this] { Touched(); });
+        // 2. focus, 4. leaving: through the event filter below
+        e->installEventFilter(this);
+        // 3. key press
+        if (b.kind != Kind::Description) {
+            std::function<void()> enter;
+            if (b.kind == Kind::Distance)
+                enter = [this, e] { ReformatDistance(e); };
+            e->installEventFilter(new NumericKeys(e, b.kind == Kind::ManualTemperature, enter));
+        }
+    }
+    for (QComboBox* c :
+         {w.cboAverageLength, w.cboAverageType, w.cboTriggerMode, w.cboNoEcho, w.cboGTFS,
+          w.cboMidZone, w.cboLTCS, w.cboLpThresh[0], w.cboLpThresh[1], w.cboLpThresh[2],
+          w.cboLpThresh[3], w.cboSpThresh[0], w.cboSpThresh[1], w.cboSpThresh[2], w.cboSpThresh[3],
+          w.cboTransmitPower, w.cboMasterSlave, w.cboLedOperation, w.cboAlternateCrossovers})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { Touched(); });
+    for (QCheckBox* c : {w.chkManualBlanking, w.chkSelfHeatCorr, w.chkECTC})
+        connect(c, &QCheckBox::toggled, this, [this] { Touched(); });
+    for (QRadioButton* r : {w.opAutomaticTemperature, w.opPresetTemperature})
+        connect(r, &QRadioButton::toggled, this, [this] { Touched(); });
+    for (QRadioButton* r : {w.opLinearMode, w.opSwitchMode})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                OutputModeChosen();
+        });
+    // The scheme shown follows every change of the detection settings.
+    for (QComboBox* c : {w.cboLpThresh[0], w.cboLpThresh[1], w.cboLpThresh[2], w.cboLpThresh[3],
+                         w.cboSpThresh[0], w.cboSpThresh[1], w.cboSpThresh[2], w.cboSpThresh[3],
+                         w.cboTransmitPower, w.cboAlternateCrossovers})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { MarkSensitivity(); });
+    connect(w.cboSensitivity, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SensitivityChosen(index); });
+    connect(w.tmrBlinkBad, &QTimer::timeout, this, [this] { BlinkTick(); });
+    connect(w.cmdProgramSettings, &QPushButton::clicked, this, [this] { ProgramSettings(); });
+    connect(w.cmdCancelEdit, &QPushButton::clicked, this, [this] { CancelEdit(); });
+    w.mnuDisplayDefaults->setEnabled(true);
+    w.mnuDisplayDefaults->setToolTip(QString());
+    w.mnuDisplayDefaults->setStatusTip(QString());
+    connect(w.mnuDisplayDefaults, &QAction::triggered, this, [this] { ShowDefaults(); });
+}
+
+bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
+    auto* e = qobject_cast<QLineEdit*>(watched);
+    if (!e)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        NormalBackground(e);
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A menu or another window taking the focus is not the user leaving the box.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            m_editMode && !m_validating && !m_programming && Relevant(e)) {
+            if (!Validate(e))
+                QTimer::singleShot(0, e, [e] {
+                    e->setFocus(Qt::OtherFocusReason);
+                    e->selectAll();
+                });
+        }
+    }
+    return false;
+}
+
+void ParameterEditor::RefreshLimits() { m_limits = EditLimitsFor(w.m_record); }
+
+void ParameterEditor::Touched() {
+    if (w.m_ready)
+        EditMode(true);
+}
+
+void ParameterEditor::EditMode(bool on) {
+    if (on && !w.m_ready)
+        return;
+    if (on == m_editMode)
+        return;
+    LogDiagnostic(QStringLiteral("frmMain.EditMode - start"));
+    m_editMode = on;
+    w.cmdCancelEdit->setVisible(on);
+    w.cmdProgramSettings->setVisible(on);
+    w.lblEditMode->setVisible(on);
+    w.lblStatus->setVisible(!on);
+    QAction* units = w.mnutopUnits->menuAction();
+    if (on) {
+        w.tmrUpdateStatus->stop();
+        // Entries that are off for other reasons (no sensor, a later release) stay off after.
+        m_enabledBefore = {w.cboSensorID->isEnabled(), w.cmdManualTrigger->isEnabled(),
+                           w.mnuCalVorI->isEnabled(), units->isEnabled()};
+        w.cboSensorID->setEnabled(false);
+        w.cmdManualTrigger->setEnabled(false);
+        w.mnuCalVorI->setEnabled(false);
+        units->setEnabled(false);
+    } else {
+        w.cboSensorID->setEnabled(m_enabledBefore[0]);
+        w.cmdManualTrigger->setEnabled(m_enabledBefore[1]);
+        w.mnuCalVorI->setEnabled(m_enabledBefore[2]);
+        units->setEnabled(m_enabledBefore[3]);
+        Sensor* s = w.ShownSensor();
+        if (w.m_app->automaticStatusUpdate && s && !s->BootloaderOnly() &&
+            !w.tmrStartUp->isActive())
+            w.tmrUpdateStatus->start(220);
+    }
+    LogDiagnostic(QStringLiteral("frmMain.EditMode - end"));
+}
+
+bool ParameterEditor::Relevant(const QLineEdit* e) const {
+    const ModelControls c = ModelControlsFor(w.m_record);
+    const auto it = Find(m_boxes, e);
+    if (it == m_boxes.end())
+        return false;
+    const bool linearGroup = e == w.txtRange1 || e == w.txtRange2 ||
+                             it->kind == Kind::Output;
+    const bool switchGroup = e == w.txtCloseSetpoint || e == w.txtFarSetPoint ||
+                             e == w.txtUserSpecMaxRange || it->kind == Kind::Hysteresis;
+    // Only what the shown output mode uses is checked; the other mode's values go back as read.
+    if (linearGroup)
+        return c.analogOrSwitchOutput && w.opLinearMode->isChecked();
+    if (switchGroup)
+        return c.analogOrSwitchOutput && w.opSwitchMode->isChecked();
+    switch (it->kind) {
+    case Kind::GainSwitchLp:
+    case Kind::LockOutLp:
+        return c.longPingGain;
+    case Kind::SpTime:
+    case Kind::GainSwitchSp:
+    case Kind::LockoutSp:
+        return c.shortPing;
+    default:
+        return true;
+    }
+}
+
+bool ParameterEditor::ValidateAll() {
+    for (const Box& b : m_boxes) {
+        if (!Relevant(b.edit))
+            continue;
+        if (!Validate(b.edit)) {
+            ShowBox(b.edit);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ParameterEditor::ShowBox(QLineEdit* e) {
+    // Bring the page of a tab that holds the box to the front, so the user sees what blinks.
+    for (QWidget* p = e; p; p = p->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget());
+        if (!stack)
+            continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(p);
+    }
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+}
+
+int32_t* ParameterEditor::HeldFor(const QLineEdit* e) {
+    if (e == w.txtRange1)
+        return &w.m_range1;
+    if (e == w.txtRange2)
+        return &w.m_range2;
+    if (e == w.txtCloseSetpoint)
+        return &w.m_closeSetpoint;
+    if (e == w.txtFarSetPoint)
+        return &w.m_farSetpoint;
+    if (e == w.txtUserSpecMaxRange)
+        return &w.m_userMax;
+    return nullptr;
+}
+
+void ParameterEditor::ReformatDistance(QLineEdit* e) {
+    const int unit = Selections().DistanceUnits;
+    e->setText(DisplayTables::FormatNumber(EditValues::Number(e->text()),
+                                           DisplayTables::DistanceFormat(unit)));
+}
+
+bool ParameterEditor::Validate(QLineEdit* e) {
+    const auto it = Find(m_boxes, e);
+    if (it == m_boxes.end())
+        return true;
+    m_validating = true;
+    const bool ok = ValidateBox(*it);
+    m_validating = false;
+    return ok;
+}
+
+bool ParameterEditor::ValidateBox(const Box& b) {
+    QLineEdit* e = b.edit;
+    const double value = EditValues::Number(e->text());
+    const auto intText = [](double v) { return QString::number(static_cast<int64_t>(v)); };
+    const auto outOfRange = [&](double v, const EditLimit& l, const QString& low,
+                                const QString& high, const std::function<QString(int32_t)>& show,
+                                const QString& tail) -> std::optional<QString> {
+        if (v < l.min)
+            return low + show(l.min) + tail;
+        if (v > l.max)
+            return high + show(l.max) + tail;
+        return std::nullopt;
+    };
+    const auto plain = [](int32_t v) { return QString::number(v); };
+    switch (b.kind) {
+    case Kind::Distance:
+        return ValidateDistance(b);
+    case Kind::Hysteresis: {
+        const int32_t h = std::abs(static_cast<int32_t>(value));
+        e->setText(QString::number(h));
+        if (h > m_limits.hysteresis.max)
+            return Reject(e, QStringLiteral("Hysteresis must be <= ") +
+                                 QString::number(m_limits.hysteresis.max) + QStringLiteral(" %"));
+        return true;
+    }
+    case Kind::Output: {
+        const QString what = w.m_record.CurrentOutput ? QStringLiteral("Currents")
+                                                      : QStringLiteral("Voltages");
+        const QString head = QStringLiteral("Linear Output ") + what;
+        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
+        const auto bad = outOfRange(
+            EditValues::Thousandths(value), m_limits.output, head + QStringLiteral(" must be >= "),
+            head + QStringLiteral(" must be <= "),
+            [](int32_t v) { return DisplayTables::FormatNumber(v / 1000.0, QStringLiteral("##0.00")); },
+            QString());
+        return bad ? Reject(e, *bad) : true;
+    }
+    case Kind::SampleRate: {
+        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
+        if (value == 0.0)
+            return Reject(e, QStringLiteral("Sample Rate must be non-zero"));
+        const auto bad = outOfRange(
+            value, m_limits.sampleRate, QStringLiteral("Sample Rate must be >= "),
+            QStringLiteral("Sample Rate must be <= "),
+            [](int32_t v) { return DisplayTables::FormatNumber(v, QStringLiteral("###.00")); },
+            QStringLiteral(" Samples/sec."));
+        if (bad)
+            return Reject(e, *bad);
+        ShowNoEchoTime();
+        return true;
+    }
+    case Kind::NoEchoTimeout: {
+        e->setText(intText(value));
+        const auto bad = outOfRange(static_cast<int64_t>(value), m_limits.noEchoTimeout,
+                                    QStringLiteral("The No Echo Timeout must be >= "),
+                                    QStringLiteral("The No Echo Timeout must be <= "), plain,
+                                    QString());
+        if (bad)
+            return Reject(e, *bad);
+        ShowNoEchoTime();
+        return true;
+    }
+    case Kind::ManualTemperature: {
+        const bool fahrenheit = Selections().TemperatureUnits != 0;
+        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.0")));
+        const double celsius = fahrenheit ? (value - 32.0) * 5.0 / 9.0 : value;
+        const auto shown = [fahrenheit](int32_t c) {
+            return DisplayTables::FormatNumber(
+                fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c,
+                QStringLiteral("##0.0"));
+        };
+        const auto bad = outOfRange(celsius, m_limits.manualTemperature,
+                                    QStringLiteral("Preset Temperature must be >= "),
+                                    QStringLiteral("Preset Temperature must be <= "), shown,
+                                    QString());
+        return bad ? Reject(e, *bad) : true;
+    }
+    case Kind::Description: {
+        for (QChar c : e->text())
+            if (c.unicode() < 32 || c.unicode() > 126)
+                return Reject(e, QStringLiteral("User Description contains an illegal character"));
+        return true;
+    }
+    case Kind::LpTime:
+    case Kind::SpTime: {
+        const QString head = (b.kind == Kind::LpTime ? QStringLiteral("Long Ping Threshold ")
+                                                     : QStringLiteral("Short Ping Threshold ")) +
+                             QString::number(b.number) + QStringLiteral(" Time must be ");
+        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("###0.000")));
+        const auto bad = outOfRange(
+            value * 1000.0, m_limits.thresholdTime, head + QStringLiteral(">= "),
+            head + QStringLiteral("<= "),
+            [](int32_t us) { return DisplayTables::FormatNumber(us / 1000.0, QStringLiteral("###0.000")); },
+            QStringLiteral("."));
+        return bad ? Reject(e, *bad) : true;
+    }
+    case Kind::GainSwitchLp:
+    case Kind::GainSwitchSp:
+    case Kind::LockOutLp:
+    case Kind::LockoutSp: {
+        QString head;
+        EditLimit limit;
+        if (b.kind == Kind::GainSwitchLp) {
+            head = QStringLiteral("Long Ping Gain Switch Time must be ");
+            limit = m_limits.gainSwitchLp;
+        } else if (b.kind == Kind::GainSwitchSp) {
+            head = QStringLiteral("Short Ping Gain Switch Time must be ");
+            limit = m_limits.gainSwitchSp;
+        } else if (b.kind == Kind::LockOutLp) {
+            head = QStringLiteral("Long Ping Gain Blanking Time must be ");
+            limit = m_limits.lockOutLp;
+        } else {
+            static const char* ranges[] = {"Lowest", "Mid", "Highest"};
+            head = QStringLiteral("Short Ping Blanking for the ") +
+                   QLatin1String(ranges[b.number - 1]) +
+                   QStringLiteral(" Temperature Range must be ");
+            limit = m_limits.lockoutSp;
+        }
+        // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
+        const int64_t us = b.kind == Kind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
+                                                     : std::llround(value);
+        e->setText(QString::number(us));
+        const auto bad = outOfRange(static_cast<double>(us), limit, head + QStringLiteral(">= "),
+                                    head + QStringLiteral("<= "), plain,
+                                    QStringLiteral(" microseconds."));
+        return bad ? Reject(e, *bad) : true;
+    }
+    }
+    return true;
+}
+
+bool ParameterEditor::ValidateDistance(const Box& b) {
+    QLineEdit* e = b.edit;
+    const int unit = Selections().DistanceUnits;
+    const QString unitName = DisplayTables::DistanceUnitName(unit);
+    const auto text = [unit](int32_t counts) { return DisplayTables::DistanceText(counts, unit); };
+    const SensorDependentValues& r = w.m_record;
+    int32_t counts = DisplayTables::DistanceCounts(EditValues::Number(e->text()), unit);
+
+    const ModelControls c = ModelControlsFor(r);
+    const bool ectc = w.chkECTC->isChecked();
+    const bool closeRangeModel = r.SensorCode == 107 || r.SensorCode == 147 || r.DualPingUnit;
+    const int32_t minimum = closeRangeModel ? DistanceMinimum(r, ectc) : m_limits.distance.min;
+    // Typing the minimum in a coarse unit can land one count short of it; that is the minimum.
+    if (counts == minimum - 1)
+        counts = minimum;
+    if (counts < minimum) {
+        QString message =
+            QStringLiteral("Distance must be >= ") + text(minimum) + QLatin1Char(' ') + unitName;
+        if (r.DualPingUnit && c.closeTargetCheck && !ectc)
+            message += QStringLiteral(" OR >= ") + text(DistanceMinimum(r, true)) +
+                       QLatin1Char(' ') + unitName + QStringLiteral(" with ' ") + w.chkECTC->text() +
+                       QStringLiteral(" ' selected.");
+        return Reject(e, message);
+    }
+    if (counts > m_limits.distance.max)
+        return Reject(e, QStringLiteral("Distance must be <= ") + text(m_limits.distance.max) +
+                             QLatin1Char(' ') + unitName);
+    if (e == w.txtRange1 || e == w.txtRange2) {
+        const int32_t other = e == w.txtRange1 ? w.m_range2 : w.m_range1;
+        if (w.opLinearMode->isChecked() && counts == other)
+            return Reject(e, QStringLiteral("Distances in the linear mode must not be equal."),
+                          {w.txtRange1, w.txtRange2});
+    }
+    if (e == w.txtCloseSetpoint) {
+        const double hysteresis = std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text())));
+        const double far = w.m_farSetpoint;
+        if (!(counts < far - far * hysteresis / 100.0))
+            return Reject(e,
+                          QStringLiteral("Close Setpoint must be < Far Setpoint - (Far Setpoint X "
+                                         "Hysteresis/100)."),
+                          {w.txtCloseSetpoint, w.txtFarSetPoint, w.txtHysteresis});
+    }
+    *HeldFor(e) = counts;
+    // What is shown is what will be written.
+    const QSignalBlocker quiet(e);
+    e->setText(text(counts));
+    return true;
+}
+
+bool ParameterEditor::Reject(QLineEdit* box, const QString& message,
+                             const QList<QWidget*>& together) {
+    w.Message1(message);
+    QList<QWidget*> controls = together;
+    if (!controls.contains(box))
+        controls.prepend(box);
+    for (QWidget* c : controls)
+        if (!m_blinking.contains(c))
+            m_blinking << c;
+    m_blinkCount = 0;
+    w.tmrBlinkBad->start();
+    return false;
+}
+
+void ParameterEditor::NormalBackground(QLineEdit* e) {
+    QList<QWidget*> together{e};
+    if (e == w.txtRange1 || e == w.txtRange2)
+        together = {w.txtRange1, w.txtRange2};
+    else if (e == w.txtCloseSetpoint || e == w.txtFarSetPoint || e == w.txtHysteresis)
+        together = {w.txtCloseSetpoint, w.txtFarSetPoint, w.txtHysteresis};
+    for (QWidget* c : together)
+        c->setStyleSheet(QString());
+}
+
+void ParameterEditor::BlinkTick() {
+    ++m_blinkCount;
+    const bool red = m_blinkCount % 2 == 1;
+    if (m_blinkCount >= kBlinkTicks) {
+        w.tmrBlinkBad->stop();
+        for (QWidget* c : m_blinking)
+            if (c)
+                c->setStyleSheet(QString());
+        w.lstMessages->setStyleSheet(QString());
+        m_blinking.clear();
+        return;
+    }
+    for (QWidget* c : m_blinking)
+        if (c)
+            c->setStyleSheet(red ? kRed : QString());
+    w.lstMessages->setStyleSheet(red ? kRed : kWhite);
+}
+
+QList<QWidget*> ParameterEditor::BlinkingControls() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& c : m_blinking)
+        if (c)
+            out << c.data();
+    return out;
+}
+
+void ParameterEditor::StopBlinking() {
+    w.tmrBlinkBad->stop();
+    m_blinking.clear();
+    m_blinkCount = 0;
+    w.lstMessages->setStyleSheet(QString());
+}
+
+void ParameterEditor::ShowNoEchoTime() {
+    const double rate = EditValues::Number(w.txtSampleRate->text());
+    const double timeout = EditValues::Number(w.txtNoEchoTimeout->text());
+    w.lblNoEchoTime->setText(
+        rate > 0 ? QStringLiteral("(%1 sec)")
+                       .arg(DisplayTables::FormatNumber(timeout / rate, QStringLiteral("##0.00")))
+                 : QString());
+}
+
+void ParameterEditor::OutputModeChosen() {
+    const bool output = ModelControlsFor(w.m_record).analogOrSwitchOutput;
+    const bool switchMode = w.opSwitchMode->isChecked();
+    w.fraLinearMode->setVisible(output && !switchMode);
+    w.fraSwitchMode->setVisible(output && switchMode);
+    Touched();
+}
+
+int32_t ParameterEditor::HeldRange1() const { return w.m_range1; }
+int32_t ParameterEditor::HeldRange2() const { return w.m_range2; }
+int32_t ParameterEditor::HeldCloseSetpoint() const { return w.m_closeSetpoint; }
+int32_t ParameterEditor::HeldFarSetpoint() const { return w.m_farSetpoint; }
+int32_t ParameterEditor::HeldUserSpecMaxRange() const { return w.m_userMax; }
+bool ParameterEditor::SwitchModeChosen() const { return w.opSwitchMode->isChecked(); }
+
+int32_t ParameterEditor::ComposedDigOuts() const {
+    return EditValues::DigOuts(w.cboNoEcho->currentIndex() == 1, w.cboGTFS->currentIndex() == 1,
+                               w.cboMidZone->currentIndex(), w.cboLTCS->currentIndex() == 1);
+}

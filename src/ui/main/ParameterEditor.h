@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/EditLimits.h"
+#include "params/FactoryDefaults.h"
+#include "params/SettingsFileReader.h"
+#include "ui/main/SensorProgrammer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <vector>
+
+class frmMain;
+class QLineEdit;
+class QWidget;
+
+// Editing, validating and programming the shown sensor's parameters in the main window.
+//
+// Touching any parameter control puts the window into edit mode (status poll off, Program and
+// Cancel shown). Each text box is checked when the user leaves it; a rejected entry is named in
+// the message list, blinks red and keeps the focus. Program writes everything, restarts the
+// sensor and reads it back; only when the sensor holds what was written does the window leave
+// edit mode.
+class ParameterEditor : public QObject {
+    Q_OBJECT
+public:
+    explicit ParameterEditor(frmMain& window);
+    ~ParameterEditor() override;
+
+    // The validate step of every box, in window order; false at the first failure, which shows
+    // its message and blinks.
+    bool ValidateAll();
+    void EditMode(bool on);
+    bool InEditMode() const { return m_editMode; }
+
+    // A value recalled from a settings file, in the sensor's units, put into the edit field for
+    // an EEPROM address or pseudo-address (257 no echo, 258 far, 259 mid zone position 0..3,
+    // 260 close, 261 manual blanking), converted to the display units. Other addresses are
+    // ignored. Starts edit mode.
+    void ApplyRecalledValue(int address, const SettingValue& value);
+    // Looks up the factory defaults for the shown sensor's part number and puts them into the
+    // edit fields (edit mode on). "Part Number Not Found for Defaults" goes to the message list.
+    void ShowDefaults();
+
+    // cmdProgramSettings and cmdCancelEdit.
+    void ProgramSettings();
+    void CancelEdit();
+
+    // What the edit controls hold, in the sensor's units: what ProgramSettings would write.
+    // Distances are the held (validated) values.
+    EditedParameters Collect() const;
+    // The held distances, 1/128 inch.
+    int32_t HeldRange1() const;
+    int32_t HeldRange2() const;
+    int32_t HeldCloseSetpoint() const;
+    int32_t HeldFarSetpoint() const;
+    int32_t HeldUserSpecMaxRange() const;
+    bool SwitchModeChosen() const;
+    // The DigOuts byte composed from cboNoEcho, cboGTFS, cboMidZone and cboLTCS.
+    int32_t ComposedDigOuts() const;
+
+    // The limits in force for the shown sensor (refreshed when a sensor or none is shown).
+    const EditLimits& Limits() const { return m_limits; }
+    void RefreshLimits();
+
+    // The controls on the blinking list (rejected entries), for tests and printing.
+    QList<QWidget*> BlinkingControls() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Box;
+    void Connect();
+    void Touched();
+    bool Relevant(const QLineEdit* e) const;
+    bool Validate(QLineEdit* e);
+    bool ValidateBox(const Box& b);
+    bool ValidateDistance(const Box& b);
+    bool Reject(QLineEdit* box, const QString& message, const QList<QWidget*>& together = {});
+    void NormalBackground(QLineEdit* e);
+    void ShowBox(QLineEdit* e);
+    void ReformatDistance(QLineEdit* e);
+    int32_t* HeldFor(const QLineEdit* e);
+    void ShowNoEchoTime();
+    void BlinkTick();
+    void StopBlinking();
+    void OutputModeChosen();
+    void SensitivityChosen(int index);
+    void MarkSensitivity();
+    void SetDistance(QLineEdit* e, int32_t counts);
+
+    frmMain& w;
+    std::vector<Box> m_boxes;
+    EditLimits m_limits;
+    bool m_editMode = false;
+    bool m_validating = false;
+    bool m_programming = false;
+    bool m_marking = false;
+    std::array<bool, 4> m_enabledBefore{true, true, true, true};
+    QList<QPointer<QWidget>> m_blinking;
+    int m_blinkCount = 0;
+    DisplayDefaults m_defaults;
+};

@@ -1,0 +1,429 @@
+// The editor's values: gathering them from the controls, putting recalled values and factory
+// defaults in, the sensitivity list, and Program / Cancel.
+#include "base/DiagnosticLog.h"
+#include "base/KestaError.h"
+#include "core/DisplayTables.h"
+#include "core/EditValues.h"
+#include "core/ModelControls.h"
+#include "core/UserSelections.h"
+#include "sensitivity/SensitivityModule.h"
+#include "sensor/TemperatureConversion.h"
+#include "ui/main/MessageList.h"
+#include "ui/main/ParameterEditor.h"
+#include "ui/main/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+namespace {
+int32_t ListValue(const QComboBox* c) {
+    const QVariant v = c->currentData();
+    return v.isValid() ? v.toInt() : std::max(0, c->currentIndex());
+}
+
+// Selects the entry carrying value; a value the list lacks is added, so nothing is hidden.
+void SelectValue(QComboBox* c, int32_t value) {
+    int i = c->findData(value);
+    if (i < 0) {
+        c->addItem(QString::number(value), value);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+bool KnownFrequency(int32_t freq) { return freq == 95 || freq == 150 || freq == 210; }
+
+QString MsecText(int32_t ticks, int32_t freq) {
+    return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
+}
+} // namespace
+
+EditedParameters ParameterEditor::Collect() const {
+    const SensorDependentValues& r = w.m_record;
+    const int32_t freq = r.ModelFreq;
+    const auto number = [](const QLineEdit* e) { return EditValues::Number(e->text()); };
+    const auto ticks = [freq, &number](const QLineEdit* e) {
+        return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(number(e), freq) : 0;
+    };
+    EditedParameters v;
+    v.range1 = w.m_range1;
+    v.range2 = w.m_range2;
+    v.closeSetpoint = w.m_closeSetpoint;
+    v.farSetpoint = w.m_farSetpoint;
+    v.userSpecMaxRange = w.m_userMax;
+    v.switchMode = w.opSwitchMode->isChecked();
+    v.output1 = EditValues::Thousandths(number(w.txtVoltsOrMilliamps1));
+    v.output2 = EditValues::Thousandths(number(w.txtVoltsOrMilliamps2));
+    v.noEchoOutput = EditValues::Thousandths(number(w.txtVorIforNoEcho));
+    v.digOuts = ComposedDigOuts();
+    v.hysteresis = std::abs(static_cast<int32_t>(number(w.txtHysteresis)));
+    v.softwareTriggerMode = ListValue(w.cboTriggerMode) == 1;
+    v.boxcarAvg = ListValue(w.cboAverageType) == 1;
+    v.averageLen = ListValue(w.cboAverageLength);
+    v.noEchoTimeout = static_cast<int32_t>(number(w.txtNoEchoTimeout));
+    v.pingInterval = EditValues::PingInterval(number(w.txtSampleRate), r.nSecPerT1Tick);
+    v.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
+    const double shown = number(w.txtManualTemperature);
+    const double celsius = Selections().TemperatureUnits != 0 ? (shown - 32.0) * 5.0 / 9.0 : shown;
+    v.manualTemperature = EditValues::TemperatureCount(celsius, r.LowVoltage);
+    v.userDescription = w.txtUserDescription->text();
+    v.selfHeatAdjDisabled = w.chkSelfHeatCorr->isChecked() ? 0 : 1;
+    QLineEdit* lpTimes[3] = {w.txtLpThresh2Time, w.txtLpThresh3Time, w.txtLpThresh4Time};
+    QLineEdit* spTimes[3] = {w.txtSpThresh2Time, w.txtSpThresh3Time, w.txtSpThresh4Time};
+    QLineEdit* spLockouts[3] = {w.txtSpLockoutTemp1, w.txtSpLockoutTemp2, w.txtSpLockoutTemp3};
+    for (int i = 0; i < 4; ++i) {
+        v.thresh[i] = ListValue(w.cboLpThresh[i]);
+        v.spThresh[i] = ListValue(w.cboSpThresh[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        v.threshTime[i] = ticks(lpTimes[i]);
+        v.spThreshTime[i] = ticks(spTimes[i]);
+        v.lockoutSpTemp[i] = EditValues::TenMicroseconds(number(spLockouts[i]));
+    }
+    v.gainSwitchUsecLp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecLp)));
+    v.lockOutLp = KnownFrequency(freq)
+                      ? OndoModule::MSecToTimer1Units(number(w.txtLpLockout) / 1000.0, freq)
+                      : 0;
+    v.gainSwitchUsecSp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecSp)));
+    v.alternateCrossovers = ListValue(w.cboAlternateCrossovers);
+    v.xmit10V = ListValue(w.cboTransmitPower);
+    v.masterSlave = ListValue(w.cboMasterSlave);
+    v.ledOperation = ListValue(w.cboLedOperation);
+    v.enhancedCloseTargetCheck = w.chkECTC->isChecked();
+    return v;
+}
+
+void ParameterEditor::SetDistance(QLineEdit* e, int32_t counts) {
+    *HeldFor(e) = counts;
+    e->setText(DisplayTables::DistanceText(counts, Selections().DistanceUnits));
+}
+
+void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value) {
+    if (value.Missing())
+        return;
+    EditMode(true);
+    const int32_t n = value.number;
+    const int32_t freq = w.m_record.ModelFreq;
+    const auto output = [](int32_t thousandths) {
+        return DisplayTables::FormatNumber(thousandths / 1000.0, QStringLiteral("##0.00"));
+    };
+    const auto time = [freq](QLineEdit* e, int32_t ticks) {
+        if (KnownFrequency(freq))
+            e->setText(MsecText(ticks, freq));
+    };
+    switch (address) {
+    case 8:
+    case 9:
+    case 10: {
+        QLineEdit* boxes[3] = {w.txtSpLockoutTemp1, w.txtSpLockoutTemp2, w.txtSpLockoutTemp3};
+        boxes[address - 8]->setText(QString::number(n * 10));
+        break;
+    }
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        SelectValue(w.cboSpThresh[address - 11], n);
+        break;
+    case 15:
+        time(w.txtSpThresh2Time, n);
+        break;
+    case 17:
+        time(w.txtSpThresh3Time, n);
+        break;
+    case 19:
+        time(w.txtSpThresh4Time, n);
+        break;
+    case 24:
+        w.chkSelfHeatCorr->setChecked(n == 0);
+        break;
+    case 28:
+        if (KnownFrequency(freq))
+            w.txtLpLockout->setText(
+                QString::number(std::lround(OndoModule::Timer1UnitsToUSec(n, freq))));
+        break;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        SelectValue(w.cboLpThresh[address - 30], n);
+        break;
+    case 34:
+        time(w.txtLpThresh2Time, n);
+        break;
+    case 36:
+        time(w.txtLpThresh3Time, n);
+        break;
+    case 38:
+        time(w.txtLpThresh4Time, n);
+        break;
+    case 41:
+        w.txtUserDescription->setText(value.isText ? value.text : QString::number(n));
+        break;
+    case 73:
+        SetDistance(w.txtRange1, n);
+        break;
+    case 75:
+        SetDistance(w.txtRange2, n);
+        break;
+    case 77:
+        w.txtVoltsOrMilliamps1->setText(output(n));
+        break;
+    case 79:
+        w.txtVoltsOrMilliamps2->setText(output(n));
+        break;
+    case 81:
+        SetDistance(w.txtCloseSetpoint, n);
+        break;
+    case 83:
+        SetDistance(w.txtFarSetPoint, n);
+        break;
+    case 85:
+        (n & 1 ? w.opSwitchMode : w.opLinearMode)->setChecked(true);
+        break;
+    case 86:
+        w.txtVorIforNoEcho->setText(output(n));
+        break;
+    case 90:
+        w.txtHysteresis->setText(QString::number(std::abs(n)));
+        break;
+    case 91:
+        SelectValue(w.cboAverageLength, n & 15);
+        break;
+    case 92:
+        SelectValue(w.cboAverageType, n & 1);
+        break;
+    case 93:
+        w.txtNoEchoTimeout->setText(QString::number(n));
+        ShowNoEchoTime();
+        break;
+    case 94:
+        SelectValue(w.cboTriggerMode, n & 1);
+        break;
+    case 95:
+        (n & 1 ? w.opPresetTemperature : w.opAutomaticTemperature)->setChecked(true);
+        break;
+    case 96: {
+        const double c = TemperatureConversion::CountToCelsius(n, w.m_record.LowVoltage);
+        w.txtManualTemperature->setText(DisplayTables::FormatNumber(
+            Selections().TemperatureUnits != 0 ? TemperatureConversion::CelsiusToFahrenheit(c) : c,
+            QStringLiteral("##0.0")));
+        break;
+    }
+    case 98:
+        SetDistance(w.txtUserSpecMaxRange, n);
+        break;
+    case 100:
+        w.txtSampleRate->setText(DisplayTables::FormatNumber(
+            EditValues::SampleRate(n, w.m_record.nSecPerT1Tick), QStringLiteral("##0.00")));
+        ShowNoEchoTime();
+        break;
+    case 105:
+        w.chkECTC->setChecked(n == 1);
+        break;
+    case 108:
+        SelectValue(w.cboAlternateCrossovers, n);
+        break;
+    case 117:
+        w.txtGainSwitchUsecSp->setText(QString::number(n));
+        break;
+    case 120:
+        SelectValue(w.cboLedOperation, n);
+        break;
+    case 121:
+        SelectValue(w.cboTransmitPower, n & 1);
+        break;
+    case 122:
+        SelectValue(w.cboMasterSlave, n);
+        break;
+    case 125:
+        w.txtGainSwitchUsecLp->setText(QString::number(n));
+        break;
+    case 257:
+        w.cboNoEcho->setCurrentIndex(n ? 1 : 0);
+        break;
+    case 258:
+        w.cboGTFS->setCurrentIndex(n ? 1 : 0);
+        break;
+    case 259:
+        w.cboMidZone->setCurrentIndex(EditValues::MidZonePosition(n));
+        break;
+    case 260:
+        w.cboLTCS->setCurrentIndex(n ? 1 : 0);
+        break;
+    case 261:
+        w.chkManualBlanking->setChecked(n != 0);
+        break;
+    default:
+        break; // not an edit field of this window
+    }
+}
+
+void ParameterEditor::ShowDefaults() {
+    Sensor* s = w.ShownSensor();
+    if (!s || s->BootloaderOnly())
+        return;
+    int64_t partNumber = 0;
+    try {
+        partNumber = s->PartNumber();
+    } catch (const KestaError& e) {
+        w.LostCommunicationWithSensor(e.Description());
+        return;
+    }
+    if (!LoadDefaultsForSensor(partNumber, m_defaults,
+                               [this](const QString& text) { w.Message1(text); }))
+        return;
+    EditMode(true);
+    const DefaultSettings& d = m_defaults.values;
+    const auto put = [this](int address, int32_t n) {
+        SettingValue v;
+        v.number = n;
+        ApplyRecalledValue(address, v);
+    };
+    SettingValue description;
+    description.isText = true;
+    description.text = d.userDescription;
+    ApplyRecalledValue(41, description);
+    put(24, d.selfHeatAdjDisabled);
+    put(73, d.range1);
+    put(75, d.range2);
+    put(77, d.output1);
+    put(79, d.output2);
+    put(81, d.closeSetpoint);
+    put(83, d.farSetpoint);
+    put(85, d.outputMode == 1 ? 1 : 0);
+    put(86, d.noEchoOutput);
+    put(257, m_defaults.noEchoState);
+    put(258, m_defaults.farState);
+    put(259, m_defaults.midZone);
+    put(260, m_defaults.closeState);
+    put(90, d.hysteresis);
+    w.cboAverageLength->setCurrentIndex(d.averageLength);
+    w.cboAverageType->setCurrentIndex(d.averageType);
+    put(93, d.noEchoTimeout);
+    w.cboTriggerMode->setCurrentIndex(d.triggerMode);
+    put(95, d.temperatureCompensation);
+    put(96, d.manualTemperature);
+    put(98, d.userMaxRange);
+    put(100, d.pingInterval);
+    if (ModelControlsFor(w.m_record).closeTargetCheck)
+        put(105, d.minRangeEnabled);
+}
+
+void ParameterEditor::SensitivityChosen(int index) {
+    if (!w.m_ready || m_marking || index < 0)
+        return;
+    const SensitivityScheme* scheme = FindSchemeByName(w.m_applicable, w.cboSensitivity->itemText(index));
+    if (scheme) {
+        m_marking = true;
+        w.ShowScheme(*scheme);
+        m_marking = false;
+    }
+    EditMode(true);
+}
+
+void ParameterEditor::MarkSensitivity() {
+    if (!w.m_ready || m_marking || w.cboSensitivity->count() == 0)
+        return;
+    const ModelControls c = ModelControlsFor(w.m_record);
+    const EditedParameters v = Collect();
+    SensitivityScheme shown;
+    shown.SetLpThresh1(v.thresh[0]);
+    shown.SetLpThresh2(v.thresh[1]);
+    shown.SetLpThresh3(v.thresh[2]);
+    shown.SetLpThresh4(v.thresh[3]);
+    shown.SetLpThresh2Time(v.threshTime[0]);
+    shown.SetLpThresh3Time(v.threshTime[1]);
+    shown.SetLpThresh4Time(v.threshTime[2]);
+    shown.SetLockOutLp(v.lockOutLp);
+    shown.SetGainSwitchUsecLp(v.gainSwitchUsecLp);
+    if (c.shortPing) {
+        shown.SetSpThresh1(v.spThresh[0]);
+        shown.SetSpThresh2(v.spThresh[1]);
+        shown.SetSpThresh3(v.spThresh[2]);
+        shown.SetSpThresh4(v.spThresh[3]);
+        shown.SetSpThresh2Time(v.spThreshTime[0]);
+        shown.SetSpThresh3Time(v.spThreshTime[1]);
+        shown.SetSpThresh4Time(v.spThreshTime[2]);
+        shown.SetLockoutSpTemp1(v.lockoutSpTemp[0]);
+        shown.SetLockoutSpTemp2(v.lockoutSpTemp[1]);
+        shown.SetLockoutSpTemp3(v.lockoutSpTemp[2]);
+        shown.SetGainSwitchUsecSp(v.gainSwitchUsecSp);
+        shown.SetAlternateCrossovers(v.alternateCrossovers);
+    }
+    if (c.transmitPower)
+        shown.SetXmit10V(v.xmit10V);
+    QString name = FindMatchingSchemeName(w.m_applicable, shown);
+    if (name.isEmpty())
+        name = c.longPingGain ? QStringLiteral("Custom") : QStringLiteral("Invalid");
+    m_marking = true;
+    if (w.cboSensitivity->findText(name) < 0)
+        w.cboSensitivity->addItem(name);
+    w.cboSensitivity->setCurrentIndex(w.cboSensitivity->findText(name));
+    m_marking = false;
+}
+
+void ParameterEditor::ProgramSettings() {
+    Sensor* s = w.ShownSensor();
+    if (m_programming || !s || s->BootloaderOnly())
+        return;
+    LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - start"));
+    if (!ValidateAll()) {
+        LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - end"));
+        return;
+    }
+    m_programming = true;
+    w.cmdProgramSettings->setEnabled(false);
+    w.cmdCancelEdit->setEnabled(false);
+    const ModelControls controls = ModelControlsFor(w.m_record);
+    const EditedParameters values = Collect();
+    bool lost = false;
+    QString error;
+    QList<ParameterMismatch> mismatches;
+    try {
+        w.Message1(QStringLiteral("Sending Data to Sensor"));
+        WriteAllSensorParameters(*s, values, controls);
+        w.Message1(QStringLiteral("Reading Data from Sensor"));
+        // The sensor does not confirm writes; only what it holds after the restart counts.
+        mismatches = CheckSensorHolds(*s, values, controls);
+        if (mismatches.isEmpty())
+            w.GetAndDisplayAllSensorParameters();
+    } catch (const KestaError& e) {
+        lost = true;
+        error = e.Description();
+    }
+    m_programming = false;
+    w.cmdProgramSettings->setEnabled(true);
+    w.cmdCancelEdit->setEnabled(true);
+    if (lost) {
+        w.LostCommunicationWithSensor(error);
+    } else if (mismatches.isEmpty()) {
+        w.Message1(QStringLiteral("Programming complete"));
+        EditMode(false);
+    } else {
+        // The user's values stay in the boxes, so programming can simply be tried again.
+        for (const ParameterMismatch& m : mismatches)
+            w.Message1(m.Message());
+        w.Message1(QStringLiteral("Programming incomplete: the sensor did not take every value"));
+    }
+    LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - end"));
+}
+
+void ParameterEditor::CancelEdit() {
+    if (m_programming)
+        return;
+    StopBlinking();
+    w.AllWhiteBackgrounds();
+    try {
+        w.GetAndDisplayAllSensorParameters();
+    } catch (const KestaError& e) {
+        w.LostCommunicationWithSensor(e.Description());
+        return;
+    }
+    EditMode(false);
+}
