@@ -91,11 +91,15 @@ protected:
         default:
             break;
         }
+        // A paste could bring in anything; the other shortcuts (select, copy, undo) type nothing.
+        if (key->matches(QKeySequence::Paste))
+            return true;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
         const QString text = key->text();
-        if (text.isEmpty() || (text.size() == 1 && !text.at(0).isPrint() &&
-                               !(key->modifiers() & Qt::ControlModifier)))
+        if (text.isEmpty() || !text.at(0).isPrint())
             return false; // types nothing
-        if (text.size() != 1 || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (text.size() != 1)
             return true;
         const QChar c = text.at(0);
         if (c.isDigit() && c.unicode() < 128)

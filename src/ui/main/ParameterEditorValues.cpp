@@ -409,7 +409,7 @@ void ParameterEditor::ProgramSettings() {
         // The user's values stay in the boxes, so programming can simply be tried again.
         for (const ParameterMismatch& m : mismatches)
             w.Message1(m.Message());
-        w.Message1(QStringLiteral("Programming incomplete: the sensor did not take every value"));
+        w.Message1(QStringLiteral("Programming incomplete: program the sensor again"));
     }
     LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - end"));
 }
