@@ -103,4 +103,6 @@ ScopedPrintDialog::ScopedPrintDialog(PrintDialogStep step) : m_previous(DialogSt
     DialogStep() = step ? std::move(step) : PrintDialogStep(PlatformPrintDialog);
 }
 
-ScopedPrintDialog::~ScopedPrintDialog() { DialogStep() = std::move(m_previous); }
+ScopedPrintDialog::~ScopedPrintDialog() {
+    DialogStep() = std::move(m_previous);
+}

@@ -6,6 +6,7 @@
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
 #include "sensitivity/SchemeTable.h"
+#include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/ParameterEditor.h"
@@ -53,6 +54,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
             LostCommunicationWithSensor(e.Description());
         }
     });
+    new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
     FormLoad();
 }
 

@@ -1,0 +1,78 @@
+#include "ui/main/MainWindowCommands.h"
+
+#include "base/DiagnosticLog.h"
+#include "core/RunOptions.h"
+#include "sensor/RoutineLog.h"
+#include "ui/main/PrintThisForm.h"
+#include "ui/main/SettingsFileCommands.h"
+#include "ui/main/frmChangeIDTag.h"
+#include "ui/main/frmMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// A sensor on this ID tag is never offered a change.
+constexpr int kUnchangeableIDTag = 32;
+} // namespace
+
+MainWindowCommands::MainWindowCommands(frmMain& window) : QObject(&window), m_window(window) {
+    setObjectName(QStringLiteral("MainWindowCommands"));
+    for (QAction* a : {window.mnuSaveSettings, window.mnuRecallSettings, window.mnuPrint,
+                       window.mnuWriteSettingsFile}) {
+        a->setToolTip(QString());
+        a->setStatusTip(QString());
+    }
+    window.cmdChangeIDTag->setToolTip(tr("Give the shown sensor another ID tag"));
+    window.mnuPrint->setEnabled(true);
+
+    connect(window.mnuSaveSettings, &QAction::triggered, this,
+            [this] { SettingsFileCommands::SaveSettings(m_window); });
+    connect(window.mnuRecallSettings, &QAction::triggered, this,
+            [this] { SettingsFileCommands::RecallSettings(m_window); });
+    connect(window.mnuWriteSettingsFile, &QAction::triggered, this,
+            [this] { SettingsFileCommands::WriteUserFriendlySettings(m_window); });
+    connect(window.mnuPrint, &QAction::triggered, this, &MainWindowCommands::PrintWindow);
+    connect(window.cmdChangeIDTag, &QPushButton::clicked, this, &MainWindowCommands::ChangeIDTag);
+
+    // The window shows a sensor (or none) at the end of every start-up stage and on every pick
+    // from the ID tag list; these run after the window's own handlers, so they see the result.
+    connect(window.tmrStartUp, &QTimer::timeout, this, &MainWindowCommands::RefreshEnabled);
+    connect(window.cboSensorID, &QComboBox::currentIndexChanged, this,
+            &MainWindowCommands::RefreshEnabled);
+    RefreshEnabled();
+}
+
+void MainWindowCommands::RefreshEnabled() {
+    Sensor* s = m_window.ShownSensor();
+    const bool withFirmware = s && !s->BootloaderOnly() && !m_window.SearchPending();
+    m_window.mnuSaveSettings->setEnabled(withFirmware);
+    m_window.mnuRecallSettings->setEnabled(withFirmware);
+    m_window.mnuWriteSettingsFile->setEnabled(withFirmware);
+    m_window.cmdChangeIDTag->setEnabled(withFirmware &&
+                                        m_window.CurrentIDTag() != kUnchangeableIDTag);
+}
+
+void MainWindowCommands::LostCommunication(frmMain& window, const QString& error) {
+    LogDiagnostic(QStringLiteral("Lost communication: ") + error);
+    window.Message1(QStringLiteral("Lost communication with sensor, ID Tag ") +
+                    QString::number(window.CurrentIDTag()));
+    window.StopStatusTimer();
+    window.ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.cboSensorID_Click"));
+}
+
+void MainWindowCommands::PrintWindow() {
+    RoutineLog log("frmMain.mnuPrint_Click");
+    PrintThisForm(&m_window);
+}
+
+void MainWindowCommands::ChangeIDTag() {
+    RoutineLog log("frmMain.cmdChangeIDTag_Click");
+    Sensor* s = m_window.ShownSensor();
+    if (!s || s->BootloaderOnly())
+        return;
+    frmChangeIDTag dialog(m_window);
+    dialog.exec();
+}

@@ -1,0 +1,263 @@
+#include "ui/main/SettingsFileCommands.h"
+
+#include "base/KestaError.h"
+#include "base/Prompter.h"
+#include "core/DisplayTables.h"
+#include "core/ModelControls.h"
+#include "core/UserSelections.h"
+#include "params/SettingsFileReader.h"
+#include "params/UserFriendlySettings.h"
+#include "sensor/RoutineLog.h"
+#include "ui/main/MainWindowCommands.h"
+#include "ui/main/ParameterEditor.h"
+#include "ui/main/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+const QString kAllFiles = QStringLiteral("All files (*)");
+
+// The poll is stopped while a command reads the sensor at length, and set going again after,
+// unless the command ended in a new search (which starts it itself).
+class PollPause {
+public:
+    explicit PollPause(frmMain& w) : m_window(w), m_wasRunning(w.tmrUpdateStatus->isActive()) {
+        w.StopStatusTimer();
+    }
+    ~PollPause() {
+        if (m_wasRunning && !m_window.SearchPending() && m_window.App().automaticStatusUpdate &&
+            !m_window.Editor().InEditMode())
+            m_window.tmrUpdateStatus->start(220);
+    }
+    PollPause(const PollPause&) = delete;
+    PollPause& operator=(const PollPause&) = delete;
+
+private:
+    frmMain& m_window;
+    bool m_wasRunning;
+};
+
+void RememberFilePath(const QString& path) {
+    Selections().LastFilePath = path;
+    SaveUserSelections(Selections());
+}
+
+Sensor* ShownSensorWithFirmware(frmMain& w) {
+    Sensor* s = w.ShownSensor();
+    return (s && !s->BootloaderOnly()) ? s : nullptr;
+}
+
+int32_t DigitalOutputsOf(Sensor& s) {
+    return (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) | (s.MidDigOut() ? 4 : 0) |
+           (s.NoChange() ? 8 : 0) | (s.CloseDigOut() ? 16 : 0);
+}
+
+// The box's three states as the file numbers them (clear, ticked, grey).
+int32_t BoxState(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool SettingsFileCommands::Shown(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    }
+    return widget != nullptr;
+}
+
+SettingsFileData SettingsFileCommands::CollectSettingsFileData(frmMain& w, Sensor& s) {
+    const SensorDependentValues& record = w.SensorRecord();
+    const ModelControls controls = ModelControlsFor(record);
+    SettingsFileData d;
+    d.firmwareVersion = s.FWVersion();
+    d.userModelName = s.UserModelName();
+    d.storedPartNumber = s.PartNumber();
+    d.serialNumber = s.SerNum();
+    d.idTag = s.IDTag();
+    d.sensorCode = s.SensorCode();
+    d.errorCode = s.Errors();
+    d.lowVoltage = s.LowVoltage();
+    d.commOnlyOutput = s.CommOnlyOutput();
+    if (d.firmwareVersion >= 60)
+        d.selfHeatingCorrections = s.SelfHeatingCorrections();
+
+    if (!d.commOnlyOutput) {
+        d.switchMode = w.opSwitchMode->isChecked();
+        d.range1 = s.Range1();
+        d.range2 = s.Range2();
+        d.output1 = s.mV_or_uA1();
+        d.output2 = s.mV_or_uA2();
+        d.noEchoOutput = s.LostEchomV_or_uA();
+        d.closeSetpoint = s.CloseSetpointDist();
+        d.farSetpoint = s.FarSetpointDist();
+        d.digitalOutputs = DigitalOutputsOf(s);
+        d.userMaxRange = s.UserSpecMaxRange();
+        d.hysteresisText = w.txtHysteresis->text();
+        d.pingInterval = s.PingInterval();
+        d.averageTypePosition = w.cboAverageType->currentIndex();
+        d.averageLength = s.AverageLen();
+        d.noEchoTimeoutText = w.txtNoEchoTimeout->text();
+        d.triggerModePosition = w.cboTriggerMode->currentIndex();
+    }
+
+    d.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
+    d.manualPresetTemperature = s.ManualTemperature();
+    d.userDescription = w.txtUserDescription->text();
+    d.selfHeatingCorrectionShown = Shown(w.chkSelfHeatCorr, &w);
+    d.selfHeatingCorrectionTicked = w.chkSelfHeatCorr->isChecked();
+    d.minSensingRangeShown = Shown(w.chkECTC, &w);
+    d.minSensingRangeState = BoxState(w.chkECTC);
+    if (d.firmwareVersion >= 60) {
+        d.ledMode = s.LedOperation();
+        d.transformerPower = s.Xmit10V();
+        d.masterSlave = s.MasterSlave();
+    }
+    d.enableErrorReport = s.EnableErrors();
+    if (HasLockoutEnableTemperature(d.sensorCode, d.firmwareVersion) && d.firmwareVersion < 60)
+        d.lockoutEnableTemperature = s.LockoutEnableTemperature();
+
+    d.shortPingBlankingShown = Shown(w.txtSpLockoutTemp1, &w);
+    if (d.shortPingBlankingShown)
+        d.shortPingBlankingTimes = {s.LockoutSpTemp1(), s.LockoutSpTemp2(), s.LockoutSpTemp3()};
+    d.shortPingThresholdsShown = Shown(w.cboSpThresh[0], &w);
+    if (d.shortPingThresholdsShown) {
+        d.shortPingThresholds = {s.SpThresh1(), s.SpThresh2(), s.SpThresh3(), s.SpThresh4()};
+        d.shortPingSwitchTimes = {s.SpThresh2Time(), s.SpThresh3Time(), s.SpThresh4Time()};
+    }
+    d.shortPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecSp, &w);
+    if (d.shortPingGainSwitchTimeShown)
+        d.shortPingGainSwitchTime = s.GainSwitchUsecSp();
+    d.shortPingEndOfDetectionShown = Shown(w.cboAlternateCrossovers, &w);
+    if (d.shortPingEndOfDetectionShown)
+        d.shortPingEndOfDetectionIndex = s.AlternateCrossovers();
+    // The long-ping gain fields stay on screen for older firmware but are closed to edits there:
+    // that firmware does not use them, so the file leaves them out as well.
+    d.longPingBlankingShown = Shown(w.txtLpLockout, &w) && controls.longPingGain;
+    if (d.longPingBlankingShown)
+        d.longPingBlankingTime = s.LockOutLp();
+    d.longPingThresholdsShown = Shown(w.cboLpThresh[0], &w);
+    if (d.longPingThresholdsShown) {
+        d.longPingThresholds = {s.Thresh1(), s.Thresh2(), s.Thresh3(), s.Thresh4()};
+        d.longPingSwitchTimes = {s.Thresh2Time(), s.Thresh3Time(), s.Thresh4Time()};
+    }
+    d.longPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecLp, &w) && controls.longPingGain;
+    if (d.longPingGainSwitchTimeShown)
+        d.longPingGainSwitchTime = s.GainSwitchUsecLp();
+    d.manualBlankingShown = Shown(w.chkManualBlanking, &w);
+    d.manualBlankingState = w.chkManualBlanking->isChecked() ? 1 : 0;
+    return d;
+}
+
+QString SettingsFileCommands::LastFileFolder() {
+    const QString& path = Selections().LastFilePath;
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+bool SettingsFileCommands::SaveSettings(frmMain& w) {
+    RoutineLog log("frmMain.mnuSaveSettings_Click");
+    Sensor* sensor = ShownSensorWithFirmware(w);
+    if (!sensor || !w.Editor().ValidateAll())
+        return false;
+    const QString path =
+        Prompter::Current().SaveFileName(QStringLiteral("Save Setup"), LastFileFolder(), kAllFiles);
+    if (path.isEmpty())
+        return false;
+    RememberFilePath(path);
+
+    SettingsFileData data;
+    {
+        const PollPause pause(w);
+        try {
+            data = CollectSettingsFileData(w, *sensor);
+        } catch (const KestaError& e) {
+            MainWindowCommands::LostCommunication(w, e.Description());
+            return false;
+        }
+    }
+    // The file is written whole or not at all: a save that fails half-way (full disk, pulled
+    // stick) leaves the previous file of that name as it was, rather than a torn one.
+    QString error;
+    if (!WriteSettingsFile(path,
+                           SettingsFileLines(data, path, DisplayTables::kFamilyLabel,
+                                             DisplayTables::VersionText()),
+                           &error)) {
+        Prompter::Current().Ask(QStringLiteral("File Problem"),
+                                QStringLiteral("The settings file could not be written: ") + error,
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool SettingsFileCommands::RecallSettings(frmMain& w) {
+    RoutineLog log("frmMain.mnuRecallSettings_Click");
+    Sensor* sensor = ShownSensorWithFirmware(w);
+    if (!sensor)
+        return false;
+    const QString path = Prompter::Current().OpenFileName(QStringLiteral("Recall Settings"),
+                                                          LastFileFolder(), kAllFiles);
+    if (path.isEmpty())
+        return false;
+    RememberFilePath(path);
+
+    // Files of the current layout name the model by its reseller name, as the window shows it.
+    // The older positional files knew only the maker's names ("15010" is an X-510/150), so one
+    // that does not fit the reseller name is checked against the sensor's maker name.
+    const SensorDependentValues& record = w.SensorRecord();
+    SettingsRecall recall = RecallSettingsFile(path, record.UserModelName);
+    if (recall.format == SettingsFileFormat::Legacy && recall.error)
+        recall = RecallSettingsFile(path, record.Model);
+    if (recall.error) {
+        Prompter::Current().Ask(recall.error->title, recall.error->text, Prompter::Buttons::Ok);
+        return false;
+    }
+    for (const RecalledSetting& setting : recall.settings)
+        w.Editor().ApplyRecalledValue(setting.address, setting.value);
+    return !recall.settings.isEmpty();
+}
+
+bool SettingsFileCommands::WriteUserFriendlySettings(frmMain& w) {
+    RoutineLog log("frmMain.mnuWriteSettingsFile_Click");
+    Sensor* sensor = ShownSensorWithFirmware(w);
+    if (!sensor)
+        return false;
+    QStringList lines;
+    {
+        const PollPause pause(w);
+        try {
+            const std::array<uint8_t, 256> image = sensor->EEPROM256(true);
+            lines = UserFriendlySettingsLines(image, sensor->SensorCode(), sensor->FWVersion(),
+                                              sensor->ModelFreq(), sensor->CurrentOutput());
+        } catch (const KestaError& e) {
+            MainWindowCommands::LostCommunication(w, e.Description());
+            return false;
+        }
+    }
+    QString error;
+    if (!WriteUserFriendlySettingsFile(lines, &error)) {
+        Prompter::Current().Ask(QStringLiteral("File Problem"),
+                                QStringLiteral("The settings file could not be written: ") + error,
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return false;
+    }
+    w.Message1(QStringLiteral("Settings written to ") +
+               QDir::toNativeSeparators(UserFriendlySettingsFilePath()));
+    return true;
+}
