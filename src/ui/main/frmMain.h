@@ -287,4 +287,5 @@ private:
     bool m_closing = false;
     bool m_polling = false;
     bool m_outageReported = false;
+    QList<QLabel*> m_distanceUnitLabels; // beside the distance boxes
 };

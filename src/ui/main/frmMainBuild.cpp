@@ -194,9 +194,17 @@ QWidget* frmMain::BuildOutputPage() {
     lblOutput1Units = Label("lblOutput1Units");
     lblOutput2Units = Label("lblOutput2Units");
     lblNoEchoUnits = Label("lblNoEchoUnits");
-    lf->addRow(tr("Distance 1:"), txtRange1);
+    // Distances are typed in the unit of the Units menu; each box says which.
+    auto distance = [this](QLineEdit* box) {
+        auto* unit = new QLabel;
+        unit->setObjectName(box->objectName() + QStringLiteral("Units"));
+        m_distanceUnitLabels << unit;
+        return WithUnit(box, unit);
+    };
+    lf->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    lf->addRow(tr("Distance 1:"), distance(txtRange1));
     lf->addRow(tr("Output at Distance 1:"), WithUnit(txtVoltsOrMilliamps1, lblOutput1Units));
-    lf->addRow(tr("Distance 2:"), txtRange2);
+    lf->addRow(tr("Distance 2:"), distance(txtRange2));
     lf->addRow(tr("Output at Distance 2:"), WithUnit(txtVoltsOrMilliamps2, lblOutput2Units));
     lf->addRow(tr("Output with No Echo:"), WithUnit(txtVorIforNoEcho, lblNoEchoUnits));
     groups->addWidget(fraLinearMode);
@@ -213,10 +221,11 @@ QWidget* frmMain::BuildOutputPage() {
     cboGTFS = Combo("cboGTFS");
     cboMidZone = Combo("cboMidZone");
     cboLTCS = Combo("cboLTCS");
-    sf->addRow(tr("Close Setpoint:"), txtCloseSetpoint);
-    sf->addRow(tr("Far Setpoint:"), txtFarSetPoint);
+    sf->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    sf->addRow(tr("Close Setpoint:"), distance(txtCloseSetpoint));
+    sf->addRow(tr("Far Setpoint:"), distance(txtFarSetPoint));
     sf->addRow(tr("Hysteresis (%):"), txtHysteresis);
-    sf->addRow(tr("Maximum Range:"), txtUserSpecMaxRange);
+    sf->addRow(tr("Maximum Range:"), distance(txtUserSpecMaxRange));
     sf->addRow(tr("No Echo:"), cboNoEcho);
     sf->addRow(tr("Greater than Far Setpoint:"), cboGTFS);
     sf->addRow(tr("Mid Zone:"), cboMidZone);

@@ -306,6 +306,8 @@ void frmMain::SetDistanceUnit(int unit) {
     for (int i = 0; i < 4; ++i)
         entries[i]->setChecked(i == unit);
     lblDistUnits->setText(DisplayTables::DistanceUnitName(unit));
+    for (QLabel* l : m_distanceUnitLabels)
+        l->setText(DisplayTables::DistanceUnitName(unit));
     RedisplayDistances();
     if (!lblAvgDist->text().isEmpty() && lblDistUnits->isVisibleTo(this))
         lblAvgDist->setText(DisplayTables::DistanceText(m_currentDistance, unit));
