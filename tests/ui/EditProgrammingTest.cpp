@@ -101,6 +101,28 @@ TEST_F(EditProgramming, AValueTheSensorDoesNotKeepIsNamedAndTheEditStays) {
     EXPECT_FALSE(w.Editor().InEditMode());
 }
 
+TEST_F(EditProgramming, TimesTheUserLeftAloneGoBackToTheTick) {
+    // 1001 ticks of 0.4 µs show as 0.400 ms, which alone would give back 1000 ticks.
+    StartBus(R"({"sensors": [{"id": 1, "code": 146, "firmware": 65, "target": "40 in",
+                  "eeprom": {"34": 233, "35": 3, "28": 4, "29": 0}}]})");
+    StoreRange(1, 1);
+    frmMain& w = Open();
+    w.show();
+    ASSERT_TRUE(WaitUntil([&] { return SearchDone() && w.tmrUpdateStatus->isActive(); }));
+    EXPECT_EQ(w.txtLpThresh2Time->text(), "0.400");
+    w.cboAverageLength->setCurrentIndex(w.cboAverageLength->findData(2));
+    w.cmdProgramSettings->click();
+    ASSERT_TRUE(WaitForMessage("Programming complete"));
+    EXPECT_EQ(Word(34), 1001);
+    EXPECT_EQ(Word(28), 4) << "blanking of 1.6 µs, shown as 2";
+    // a time the user types is taken as typed
+    w.txtLpThresh3Time->setText("1.000");
+    ASSERT_TRUE(w.Editor().InEditMode());
+    w.cmdProgramSettings->click();
+    EXPECT_FALSE(w.Editor().InEditMode());
+    EXPECT_EQ(Word(36), 2500);
+}
+
 TEST_F(EditProgramming, CancelRestoresEveryControlAndWritesNothing) {
     frmMain& w = OpenOn(kSensor);
     const QMap<QString, QString> before = Snapshot(w);

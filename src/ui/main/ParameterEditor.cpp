@@ -11,6 +11,7 @@
 #include "sensor/TemperatureConversion.h"
 #include "core/EditValues.h"
 #include "ui/main/MessageList.h"
+#include "ui/main/NumericKeyFilter.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,56 +67,6 @@ template <class List> auto Find(const List& boxes, const QLineEdit* e) {
     return std::find_if(boxes.begin(), boxes.end(), [e](const auto& b) { return b.edit == e; });
 }
 
-// Numeric boxes take digits, backspace, Enter and one decimal point; keys that type nothing
-// (Tab, arrows, Delete, Home, End) keep their meaning. The preset temperature also takes a
-// leading minus: Celsius presets below zero are real.
-class NumericKeys : public QObject {
-public:
-    NumericKeys(QLineEdit* box, bool minusAllowed, std::function<void()> enter)
-        : QObject(box), m_box(box), m_minus(minusAllowed), m_enter(std::move(enter)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (m_enter)
-                m_enter();
-            return true;
-        case Qt::Key_Backspace:
-            return false;
-        default:
-            break;
-        }
-        // A paste could bring in anything; the other shortcuts (select, copy, undo) type nothing.
-        if (key->matches(QKeySequence::Paste))
-            return true;
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        const QString text = key->text();
-        if (text.isEmpty() || !text.at(0).isPrint())
-            return false; // types nothing
-        if (text.size() != 1)
-            return true;
-        const QChar c = text.at(0);
-        if (c.isDigit() && c.unicode() < 128)
-            return false;
-        if (c == QLatin1Char('.'))
-            return m_box->text().contains(QLatin1Char('.')) &&
-                   !m_box->selectedText().contains(QLatin1Char('.'));
-        if (c == QLatin1Char('-') && m_minus)
-            return m_box->cursorPosition() != 0 || m_box->text().startsWith(QLatin1Char('-'));
-        return true;
-    }
-
-private:
-    QLineEdit* m_box;
-    bool m_minus;
-    std::function<void()> m_enter;
-};
 } // namespace
 
 ParameterEditor::ParameterEditor(frmMain& window) : QObject(nullptr), w(window) {
@@ -167,7 +117,7 @@ void ParameterEditor::Connect() {
             std::function<void()> enter;
             if (b.kind == Kind::Distance)
                 enter = [this, e] { ReformatDistance(e); };
-            e->installEventFilter(new NumericKeys(e, b.kind == Kind::ManualTemperature, enter));
+            e->installEventFilter(new NumericKeyFilter(e, b.kind == Kind::ManualTemperature, enter));
         }
     }
     for (QComboBox* c :

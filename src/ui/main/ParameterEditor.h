@@ -12,6 +12,10 @@
 #include <vector>
 
 class frmMain;
+
+// Properties of a time box that remember the sensor's value behind the text shown.
+inline constexpr const char* kSensorValueProperty = "sensorValue";
+inline constexpr const char* kShownTextProperty = "shownText";
 class QLineEdit;
 class QWidget;
 

@@ -41,6 +41,21 @@ bool KnownFrequency(int32_t freq) { return freq == 95 || freq == 150 || freq == 
 QString MsecText(int32_t ticks, int32_t freq) {
     return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
 }
+
+// Shows a time the sensor counts in ticks, remembering the ticks behind the text.
+void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) {
+    e->setText(text);
+    e->setProperty(kSensorValueProperty, ticks);
+    e->setProperty(kShownTextProperty, text);
+}
+
+// A time box the user has not changed goes back exactly as the sensor gave it: its millisecond
+// text is coarser than the sensor's ticks, and reprogramming must not shift what was not touched.
+int32_t Kept(const QLineEdit* e, int32_t fromText) {
+    const QVariant v = e->property(kSensorValueProperty);
+    return v.isValid() && e->property(kShownTextProperty).toString() == e->text() ? v.toInt()
+                                                                                 : fromText;
+}
 } // namespace
 
 EditedParameters ParameterEditor::Collect() const {
@@ -48,7 +63,7 @@ EditedParameters ParameterEditor::Collect() const {
     const int32_t freq = r.ModelFreq;
     const auto number = [](const QLineEdit* e) { return EditValues::Number(e->text()); };
     const auto ticks = [freq, &number](const QLineEdit* e) {
-        return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(number(e), freq) : 0;
+        return Kept(e, KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(number(e), freq) : 0);
     };
     EditedParameters v;
     v.range1 = w.m_range1;
@@ -86,9 +101,10 @@ EditedParameters ParameterEditor::Collect() const {
         v.lockoutSpTemp[i] = EditValues::TenMicroseconds(number(spLockouts[i]));
     }
     v.gainSwitchUsecLp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecLp)));
-    v.lockOutLp = KnownFrequency(freq)
-                      ? OndoModule::MSecToTimer1Units(number(w.txtLpLockout) / 1000.0, freq)
-                      : 0;
+    v.lockOutLp = Kept(w.txtLpLockout,
+                       KnownFrequency(freq)
+                           ? OndoModule::MSecToTimer1Units(number(w.txtLpLockout) / 1000.0, freq)
+                           : 0);
     v.gainSwitchUsecSp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecSp)));
     v.alternateCrossovers = ListValue(w.cboAlternateCrossovers);
     v.xmit10V = ListValue(w.cboTransmitPower);
@@ -114,7 +130,7 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
     };
     const auto time = [freq](QLineEdit* e, int32_t ticks) {
         if (KnownFrequency(freq))
-            e->setText(MsecText(ticks, freq));
+            ShowTicks(e, ticks, MsecText(ticks, freq));
     };
     switch (address) {
     case 8:
@@ -144,8 +160,8 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
         break;
     case 28:
         if (KnownFrequency(freq))
-            w.txtLpLockout->setText(
-                QString::number(std::lround(OndoModule::Timer1UnitsToUSec(n, freq))));
+            ShowTicks(w.txtLpLockout, n,
+                      QString::number(std::lround(OndoModule::Timer1UnitsToUSec(n, freq))));
         break;
     case 30:
     case 31:

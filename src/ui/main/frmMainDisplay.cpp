@@ -7,6 +7,7 @@
 #include "sensitivity/ThresholdModule.h"
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
+#include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -223,8 +224,13 @@ void frmMain::ShowScheme(const SensitivityScheme& scheme) {
         return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
     };
     auto set = [](QLineEdit* e, int32_t v, const QString& text) {
-        if (v != SensitivityScheme::kNotInScheme)
-            e->setText(text);
+        if (v == SensitivityScheme::kNotInScheme)
+            return;
+        e->setText(text);
+        // The text is coarser than the sensor's ticks; the editor gives back the exact value
+        // while the text is unchanged.
+        e->setProperty(kSensorValueProperty, v);
+        e->setProperty(kShownTextProperty, text);
     };
     auto select = [](QComboBox* c, int32_t v) {
         if (v != SensitivityScheme::kNotInScheme)
