@@ -122,7 +122,7 @@ TEST_F(FilesRoundTrip, SettingsOfOneSensorProgrammedIntoAnotherGiveTheSameBytes)
     EXPECT_TRUE(w.Editor().InEditMode());
     EXPECT_EQ(w.txtUserDescription->text(), "Tank 3");
     EXPECT_TRUE(w.opSwitchMode->isChecked());
-    ASSERT_TRUE(w.cmdProgramSettings->isVisible() || w.cmdProgramSettings->isVisibleTo(&w));
+    ASSERT_TRUE(w.cmdProgramSettings->isVisibleTo(&w));
     w.cmdProgramSettings->click();
     ASSERT_TRUE(WaitForMessage("Programming complete", 15000))
         << Messages().join('\n').toStdString();
