@@ -432,7 +432,11 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
     const QString unitName = DisplayTables::DistanceUnitName(unit);
     const auto text = [unit](int32_t counts) { return DisplayTables::DistanceText(counts, unit); };
     const SensorDependentValues& r = w.m_record;
-    int32_t counts = DisplayTables::DistanceCounts(EditValues::Number(e->text()), unit);
+    // A distance shown and left alone is the held value itself: feet and metres with their few
+    // decimals could otherwise move it by a count.
+    int32_t counts = e->text() == text(*HeldFor(e))
+                         ? *HeldFor(e)
+                         : DisplayTables::DistanceCounts(EditValues::Number(e->text()), unit);
 
     const ModelControls c = ModelControlsFor(r);
     const bool ectc = w.chkECTC->isChecked();

@@ -81,7 +81,8 @@ EditedParameters ParameterEditor::Collect() const {
     v.boxcarAvg = ListValue(w.cboAverageType) == 1;
     v.averageLen = ListValue(w.cboAverageLength);
     v.noEchoTimeout = static_cast<int32_t>(number(w.txtNoEchoTimeout));
-    v.pingInterval = EditValues::PingInterval(number(w.txtSampleRate), r.nSecPerT1Tick);
+    v.pingInterval =
+        Kept(w.txtSampleRate, EditValues::PingInterval(number(w.txtSampleRate), r.nSecPerT1Tick));
     v.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
     const double shown = number(w.txtManualTemperature);
     const double celsius = Selections().TemperatureUnits != 0 ? (shown - 32.0) * 5.0 / 9.0 : shown;
@@ -235,8 +236,9 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
         SetDistance(w.txtUserSpecMaxRange, n);
         break;
     case 100:
-        w.txtSampleRate->setText(DisplayTables::FormatNumber(
-            EditValues::SampleRate(n, w.m_record.nSecPerT1Tick), QStringLiteral("##0.00")));
+        ShowTicks(w.txtSampleRate, n,
+                  DisplayTables::FormatNumber(EditValues::SampleRate(n, w.m_record.nSecPerT1Tick),
+                                              QStringLiteral("##0.00")));
         ShowNoEchoTime();
         break;
     case 105:

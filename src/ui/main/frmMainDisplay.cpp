@@ -150,6 +150,9 @@ void frmMain::DisplaySamplingSettings(Sensor& s) {
     if (interval > 0 && tickNs > 0)
         rate = 1e9 / (interval * tickNs);
     txtSampleRate->setText(Fixed(rate, "##0.00"));
+    // Two decimals of samples per second are coarser than the ticks of the interval.
+    txtSampleRate->setProperty(kSensorValueProperty, interval);
+    txtSampleRate->setProperty(kShownTextProperty, txtSampleRate->text());
     SelectData(cboAverageLength, s.AverageLen());
     SelectData(cboAverageType, s.BoxcarAvg() ? 1 : 0);
     SelectData(cboTriggerMode, s.SoftwareTriggerMode() ? 1 : 0);
