@@ -14,13 +14,15 @@ struct ClassLimits {
     int32_t lockOutLpMax;     // µs
 };
 
-//                         freq  distance max     rate  step time  gain Lp  gain Sp  blank Lp
+// clang-format off
+//   freq  distance max (1/128 in)  rate  step time  gain Lp  gain Sp  blanking Lp
 constexpr ClassLimits kClasses[] = {
-    {95, 46080 /* 30 ft */, 20, 52428, 20000, 10000, 20000},
-    {140, 23040 /* 15 ft */, 40, 26214, 12000, 8000, 10000},
-    {150, 23040 /* 15 ft */, 40, 26214, 12000, 8000, 10000},
-    {210, 7808 /* 61 in */, 50, 13107, 6000, 4000, 5000},
+    {  95, 46080 /* 30 ft */,          20,   52428,     20000,   10000,   20000},
+    { 140, 23040 /* 15 ft */,          40,   26214,     12000,    8000,   10000},
+    { 150, 23040 /* 15 ft */,          40,   26214,     12000,    8000,   10000},
+    { 210,  7808 /* 61 in */,          50,   13107,      6000,    4000,    5000},
 };
+// clang-format on
 
 const ClassLimits& ClassOf(int32_t freq) {
     for (const ClassLimits& c : kClasses)
@@ -40,7 +42,8 @@ EditLimits EditLimitsFor(const SensorDependentValues& s) {
     l.distance = {DistanceMinimum(s, false), c.distanceMax};
     l.hysteresis = {0, 75};
     // Current loops run 4 to 20 mA with room for the fault levels either side; voltage outputs
-    // 0 to 10 V with the same room above; the logic-level output of the low-voltage models 0 to 5 V.
+    // 0 to 10 V with the same room above; the logic-level output of the low-voltage models 0 to 5
+    // V.
     if (s.CurrentOutput)
         l.output = {3800, 20500};
     else if (s.LowVoltage)

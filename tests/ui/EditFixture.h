@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // A shown, active main window on a simulated sensor, with helpers that act as a user would:
 // type into a box and leave it with Tab.
@@ -28,7 +30,8 @@ public:
         w.show();
         w.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        EXPECT_TRUE(WaitUntil([&] { return SearchDone() && w.ShownSensor() && w.tmrUpdateStatus->isActive(); }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return SearchDone() && w.ShownSensor() && w.tmrUpdateStatus->isActive(); }));
         return w;
     }
 
@@ -63,8 +66,9 @@ public:
             if (c != w.cboSensorID)
                 out[c->objectName()] = c->currentText();
         for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
-            if (b->isCheckable() && (b->objectName().startsWith("op") ||
-                                     (b->objectName().startsWith("chk") && b->parent() != w.fraErrors)))
+            if (b->isCheckable() &&
+                (b->objectName().startsWith("op") ||
+                 (b->objectName().startsWith("chk") && b->parent() != w.fraErrors)))
                 out[b->objectName()] = b->isChecked() ? "on" : "off";
         return out;
     }

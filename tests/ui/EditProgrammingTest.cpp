@@ -171,7 +171,8 @@ TEST_F(EditProgramming, ALinkErrorWhileProgrammingIsLostCommunication) {
     TypeAndLeave(w.txtSampleRate, "8");
     sim->Control("fault 1 drop 100%");
     w.cmdProgramSettings->click();
-    EXPECT_TRUE(Messages().contains("Lost communication with sensor, ID Tag 1")) << Messages().join("\n").toStdString();
+    EXPECT_TRUE(Messages().contains("Lost communication with sensor, ID Tag 1"))
+        << Messages().join("\n").toStdString();
     EXPECT_FALSE(Messages().contains("Programming complete"));
     sim->Control("clear 1");
     // the new search shows the sensor again, out of edit mode

@@ -10,7 +10,8 @@ namespace {
 using EditValidation = EditFixture;
 
 // X-510/150, firmware 72: dual ping with the close-target check (4 in with it, 6 in without).
-const char* kSwitchSensor = R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
+const char* kSwitchSensor =
+    R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
                                  "eeprom": {"85": 1, "105": 0}}]})";
 const char* kLinearCurrentSensor = R"({"sensors": [{"id": 1, "code": 146, "firmware": 65,
                                         "target": "40 in", "eeprom": {"85": 0}}]})";
@@ -75,8 +76,8 @@ TEST_F(EditValidation, EntriesAreCheckedWithTheirMessages) {
         {w.txtLpThresh2Time, "1.5", nullptr, "1.500"},
         {w.txtSpThresh4Time, "27", "Short Ping Threshold 4 Time must be <= 26.214.", "27.000"},
         {w.txtSpThresh4Time, "1.2", nullptr, "1.200"},
-        {w.txtGainSwitchUsecLp, "13000", "Long Ping Gain Switch Time must be <= 12000 microseconds.",
-         "13000"},
+        {w.txtGainSwitchUsecLp, "13000",
+         "Long Ping Gain Switch Time must be <= 12000 microseconds.", "13000"},
         {w.txtGainSwitchUsecLp, "2000", nullptr, "2000"},
         {w.txtGainSwitchUsecSp, "9000", "Short Ping Gain Switch Time must be <= 8000 microseconds.",
          "9000"},
@@ -109,8 +110,8 @@ TEST_F(EditValidation, EntriesAreCheckedWithTheirMessages) {
             EXPECT_EQ(QApplication::focusWidget(), r.box) << what.toStdString();
             EXPECT_TRUE(w.Editor().BlinkingControls().contains(r.box)) << what.toStdString();
         } else {
-            EXPECT_EQ(w.lstMessages->count(), before) << what.toStdString() << ": "
-                                                      << Messages().last().toStdString();
+            EXPECT_EQ(w.lstMessages->count(), before)
+                << what.toStdString() << ": " << Messages().last().toStdString();
             EXPECT_NE(QApplication::focusWidget(), r.box) << what.toStdString();
         }
         EXPECT_EQ(r.box->text(), r.shown) << what.toStdString();

@@ -4,12 +4,12 @@
 #include "base/DiagnosticLog.h"
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
+#include "core/EditValues.h"
 #include "core/ModelControls.h"
 #include "core/UserSelections.h"
 #include "params/FactoryDefaults.h"
 #include "sensitivity/SensitivityModule.h"
 #include "sensor/TemperatureConversion.h"
-#include "core/EditValues.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NumericKeyFilter.h"
 #include "ui/main/frmMain.h"
@@ -117,7 +117,8 @@ void ParameterEditor::Connect() {
             std::function<void()> enter;
             if (b.kind == Kind::Distance)
                 enter = [this, e] { ReformatDistance(e); };
-            e->installEventFilter(new NumericKeyFilter(e, b.kind == Kind::ManualTemperature, enter));
+            e->installEventFilter(
+                new NumericKeyFilter(e, b.kind == Kind::ManualTemperature, enter));
         }
     }
     for (QComboBox* c :
@@ -160,8 +161,8 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // A menu or another window taking the focus is not the user leaving the box.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            m_editMode && !m_validating && !m_programming && Relevant(e)) {
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && m_editMode &&
+            !m_validating && !m_programming && Relevant(e)) {
             if (!Validate(e))
                 QTimer::singleShot(0, e, [e] {
                     e->setFocus(Qt::OtherFocusReason);
@@ -172,7 +173,9 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ParameterEditor::RefreshLimits() { m_limits = EditLimitsFor(w.m_record); }
+void ParameterEditor::RefreshLimits() {
+    m_limits = EditLimitsFor(w.m_record);
+}
 
 void ParameterEditor::Touched() {
     if (w.m_ready)
@@ -218,8 +221,7 @@ bool ParameterEditor::Relevant(const QLineEdit* e) const {
     const auto it = Find(m_boxes, e);
     if (it == m_boxes.end())
         return false;
-    const bool linearGroup = e == w.txtRange1 || e == w.txtRange2 ||
-                             it->kind == Kind::Output;
+    const bool linearGroup = e == w.txtRange1 || e == w.txtRange2 || it->kind == Kind::Output;
     const bool switchGroup = e == w.txtCloseSetpoint || e == w.txtFarSetPoint ||
                              e == w.txtUserSpecMaxRange || it->kind == Kind::Hysteresis;
     // Only what the shown output mode uses is checked; the other mode's values go back as read.
@@ -321,14 +323,16 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         return true;
     }
     case Kind::Output: {
-        const QString what = w.m_record.CurrentOutput ? QStringLiteral("Currents")
-                                                      : QStringLiteral("Voltages");
+        const QString what =
+            w.m_record.CurrentOutput ? QStringLiteral("Currents") : QStringLiteral("Voltages");
         const QString head = QStringLiteral("Linear Output ") + what;
         e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
         const auto bad = outOfRange(
             EditValues::Thousandths(value), m_limits.output, head + QStringLiteral(" must be >= "),
             head + QStringLiteral(" must be <= "),
-            [](int32_t v) { return DisplayTables::FormatNumber(v / 1000.0, QStringLiteral("##0.00")); },
+            [](int32_t v) {
+                return DisplayTables::FormatNumber(v / 1000.0, QStringLiteral("##0.00"));
+            },
             QString());
         return bad ? Reject(e, *bad) : true;
     }
@@ -348,10 +352,10 @@ bool ParameterEditor::ValidateBox(const Box& b) {
     }
     case Kind::NoEchoTimeout: {
         e->setText(intText(value));
-        const auto bad = outOfRange(static_cast<int64_t>(value), m_limits.noEchoTimeout,
-                                    QStringLiteral("The No Echo Timeout must be >= "),
-                                    QStringLiteral("The No Echo Timeout must be <= "), plain,
-                                    QString());
+        const auto bad =
+            outOfRange(static_cast<int64_t>(value), m_limits.noEchoTimeout,
+                       QStringLiteral("The No Echo Timeout must be >= "),
+                       QStringLiteral("The No Echo Timeout must be <= "), plain, QString());
         if (bad)
             return Reject(e, *bad);
         ShowNoEchoTime();
@@ -366,10 +370,9 @@ bool ParameterEditor::ValidateBox(const Box& b) {
                 fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c,
                 QStringLiteral("##0.0"));
         };
-        const auto bad = outOfRange(celsius, m_limits.manualTemperature,
-                                    QStringLiteral("Preset Temperature must be >= "),
-                                    QStringLiteral("Preset Temperature must be <= "), shown,
-                                    QString());
+        const auto bad = outOfRange(
+            celsius, m_limits.manualTemperature, QStringLiteral("Preset Temperature must be >= "),
+            QStringLiteral("Preset Temperature must be <= "), shown, QString());
         return bad ? Reject(e, *bad) : true;
     }
     case Kind::Description: {
@@ -387,7 +390,9 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         const auto bad = outOfRange(
             value * 1000.0, m_limits.thresholdTime, head + QStringLiteral(">= "),
             head + QStringLiteral("<= "),
-            [](int32_t us) { return DisplayTables::FormatNumber(us / 1000.0, QStringLiteral("###0.000")); },
+            [](int32_t us) {
+                return DisplayTables::FormatNumber(us / 1000.0, QStringLiteral("###0.000"));
+            },
             QStringLiteral("."));
         return bad ? Reject(e, *bad) : true;
     }
@@ -417,9 +422,9 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         const int64_t us = b.kind == Kind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
                                                      : std::llround(value);
         e->setText(QString::number(us));
-        const auto bad = outOfRange(static_cast<double>(us), limit, head + QStringLiteral(">= "),
-                                    head + QStringLiteral("<= "), plain,
-                                    QStringLiteral(" microseconds."));
+        const auto bad =
+            outOfRange(static_cast<double>(us), limit, head + QStringLiteral(">= "),
+                       head + QStringLiteral("<= "), plain, QStringLiteral(" microseconds."));
         return bad ? Reject(e, *bad) : true;
     }
     }
@@ -450,8 +455,8 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
             QStringLiteral("Distance must be >= ") + text(minimum) + QLatin1Char(' ') + unitName;
         if (r.DualPingUnit && c.closeTargetCheck && !ectc)
             message += QStringLiteral(" OR >= ") + text(DistanceMinimum(r, true)) +
-                       QLatin1Char(' ') + unitName + QStringLiteral(" with ' ") + w.chkECTC->text() +
-                       QStringLiteral(" ' selected.");
+                       QLatin1Char(' ') + unitName + QStringLiteral(" with ' ") +
+                       w.chkECTC->text() + QStringLiteral(" ' selected.");
         return Reject(e, message);
     }
     if (counts > m_limits.distance.max)
@@ -464,7 +469,8 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
                           {w.txtRange1, w.txtRange2});
     }
     if (e == w.txtCloseSetpoint) {
-        const double hysteresis = std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text())));
+        const double hysteresis =
+            std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text())));
         const double far = w.m_farSetpoint;
         if (!(counts < far - far * hysteresis / 100.0))
             return Reject(e,
@@ -553,12 +559,24 @@ void ParameterEditor::OutputModeChosen() {
     Touched();
 }
 
-int32_t ParameterEditor::HeldRange1() const { return w.m_range1; }
-int32_t ParameterEditor::HeldRange2() const { return w.m_range2; }
-int32_t ParameterEditor::HeldCloseSetpoint() const { return w.m_closeSetpoint; }
-int32_t ParameterEditor::HeldFarSetpoint() const { return w.m_farSetpoint; }
-int32_t ParameterEditor::HeldUserSpecMaxRange() const { return w.m_userMax; }
-bool ParameterEditor::SwitchModeChosen() const { return w.opSwitchMode->isChecked(); }
+int32_t ParameterEditor::HeldRange1() const {
+    return w.m_range1;
+}
+int32_t ParameterEditor::HeldRange2() const {
+    return w.m_range2;
+}
+int32_t ParameterEditor::HeldCloseSetpoint() const {
+    return w.m_closeSetpoint;
+}
+int32_t ParameterEditor::HeldFarSetpoint() const {
+    return w.m_farSetpoint;
+}
+int32_t ParameterEditor::HeldUserSpecMaxRange() const {
+    return w.m_userMax;
+}
+bool ParameterEditor::SwitchModeChosen() const {
+    return w.opSwitchMode->isChecked();
+}
 
 int32_t ParameterEditor::ComposedDigOuts() const {
     return EditValues::DigOuts(w.cboNoEcho->currentIndex() == 1, w.cboGTFS->currentIndex() == 1,

@@ -36,7 +36,9 @@ void SelectValue(QComboBox* c, int32_t value) {
     c->setCurrentIndex(i);
 }
 
-bool KnownFrequency(int32_t freq) { return freq == 95 || freq == 150 || freq == 210; }
+bool KnownFrequency(int32_t freq) {
+    return freq == 95 || freq == 150 || freq == 210;
+}
 
 QString MsecText(int32_t ticks, int32_t freq) {
     return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
@@ -54,7 +56,7 @@ void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) {
 int32_t Kept(const QLineEdit* e, int32_t fromText) {
     const QVariant v = e->property(kSensorValueProperty);
     return v.isValid() && e->property(kShownTextProperty).toString() == e->text() ? v.toInt()
-                                                                                 : fromText;
+                                                                                  : fromText;
 }
 } // namespace
 
@@ -336,7 +338,8 @@ void ParameterEditor::ShowDefaults() {
 void ParameterEditor::SensitivityChosen(int index) {
     if (!w.m_ready || m_marking || index < 0)
         return;
-    const SensitivityScheme* scheme = FindSchemeByName(w.m_applicable, w.cboSensitivity->itemText(index));
+    const SensitivityScheme* scheme =
+        FindSchemeByName(w.m_applicable, w.cboSensitivity->itemText(index));
     if (scheme) {
         m_marking = true;
         w.ShowScheme(*scheme);

@@ -89,13 +89,16 @@ public:
                                          QString::number(holds)};
     }
     void Flag(const char* name, bool wrote, bool holds) {
-        const auto text = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+        const auto text = [](bool b) {
+            return b ? QStringLiteral("True") : QStringLiteral("False");
+        };
         if (wrote != holds)
             m_found << ParameterMismatch{QLatin1String(name), text(wrote), text(holds)};
     }
     void Text(const char* name, const QString& wrote, const QString& holds) {
         if (wrote != holds)
-            m_found << ParameterMismatch{QLatin1String(name), QLatin1Char('"') + wrote + QLatin1Char('"'),
+            m_found << ParameterMismatch{QLatin1String(name),
+                                         QLatin1Char('"') + wrote + QLatin1Char('"'),
                                          QLatin1Char('"') + holds + QLatin1Char('"')};
     }
     QList<ParameterMismatch> Found() const { return m_found; }
