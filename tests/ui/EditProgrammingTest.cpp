@@ -87,6 +87,7 @@ TEST_F(EditProgramming, AValueTheSensorDoesNotKeepIsNamedAndTheEditStays) {
     EXPECT_TRUE(Messages().contains("Hysteresis did not take: wrote 10, sensor holds 33"));
     EXPECT_FALSE(Messages().contains("Programming complete"));
     EXPECT_EQ(Messages().filter("did not take").size(), 1) << "only what differs is named";
+    EXPECT_EQ(w.Editor().BlinkingControls(), QList<QWidget*>{w.txtHysteresis});
     EXPECT_TRUE(w.Editor().InEditMode());
     EXPECT_TRUE(w.cmdProgramSettings->isVisibleTo(&w));
     EXPECT_FALSE(w.tmrUpdateStatus->isActive());

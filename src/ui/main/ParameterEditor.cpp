@@ -160,9 +160,12 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
         NormalBackground(e);
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A menu or another window taking the focus is not the user leaving the box.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && m_editMode &&
-            !m_validating && !m_programming && Relevant(e)) {
+        // A menu or another window taking the focus is not the user leaving the box, and
+        // neither is the editor handing the focus back to a rejected box (two rejected boxes
+        // would otherwise pull the focus to and fro).
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::OtherFocusReason && m_editMode && !m_validating && !m_programming &&
+            Relevant(e)) {
             if (!Validate(e))
                 QTimer::singleShot(0, e, [e] {
                     e->setFocus(Qt::OtherFocusReason);
@@ -491,12 +494,16 @@ bool ParameterEditor::Reject(QLineEdit* box, const QString& message,
     QList<QWidget*> controls = together;
     if (!controls.contains(box))
         controls.prepend(box);
+    Blink(controls);
+    return false;
+}
+
+void ParameterEditor::Blink(const QList<QWidget*>& controls) {
     for (QWidget* c : controls)
-        if (!m_blinking.contains(c))
+        if (c && !m_blinking.contains(c))
             m_blinking << c;
     m_blinkCount = 0;
     w.tmrBlinkBad->start();
-    return false;
 }
 
 void ParameterEditor::NormalBackground(QLineEdit* e) {

@@ -88,7 +88,9 @@ private:
     void ReformatDistance(QLineEdit* e);
     int32_t* HeldFor(const QLineEdit* e);
     void ShowNoEchoTime();
+    void Blink(const QList<QWidget*>& controls);
     void BlinkTick();
+    QWidget* ControlFor(const QString& parameter) const;
     void StopBlinking();
     void OutputModeChosen();
     void SensitivityChosen(int index);

@@ -427,12 +427,71 @@ void ParameterEditor::ProgramSettings() {
         w.Message1(QStringLiteral("Programming complete"));
         EditMode(false);
     } else {
-        // The user's values stay in the boxes, so programming can simply be tried again.
-        for (const ParameterMismatch& m : mismatches)
+        // The user's values stay in the boxes, so programming can simply be tried again; the
+        // controls of the values that did not take blink.
+        QList<QWidget*> controls;
+        for (const ParameterMismatch& m : mismatches) {
             w.Message1(m.Message());
+            controls << ControlFor(m.name);
+        }
+        Blink(controls);
         w.Message1(QStringLiteral("Programming incomplete: program the sensor again"));
     }
     LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - end"));
+}
+
+QWidget* ParameterEditor::ControlFor(const QString& parameter) const {
+    const QList<std::pair<const char*, QWidget*>> controls = {
+        {"Range1", w.txtRange1},
+        {"Range2", w.txtRange2},
+        {"CloseSetpointDist", w.txtCloseSetpoint},
+        {"FarSetpointDist", w.txtFarSetPoint},
+        {"UserSpecMaxRange", w.txtUserSpecMaxRange},
+        {"SwitchMode", w.opSwitchMode},
+        {"mV_or_uA1", w.txtVoltsOrMilliamps1},
+        {"mV_or_uA2", w.txtVoltsOrMilliamps2},
+        {"LostEchomV_or_uA", w.txtVorIforNoEcho},
+        {"DigOuts", w.cboMidZone},
+        {"Hysteresis", w.txtHysteresis},
+        {"SoftwareTriggerMode", w.cboTriggerMode},
+        {"BoxcarAvg", w.cboAverageType},
+        {"AverageLen", w.cboAverageLength},
+        {"NoEchoTimeout", w.txtNoEchoTimeout},
+        {"PingInterval", w.txtSampleRate},
+        {"ManualTemperatureCompensation", w.opPresetTemperature},
+        {"ManualTemperature", w.txtManualTemperature},
+        {"UserDescription", w.txtUserDescription},
+        {"SelfHeatAdjDisabled", w.chkSelfHeatCorr},
+        {"Thresh1", w.cboLpThresh[0]},
+        {"Thresh2", w.cboLpThresh[1]},
+        {"Thresh3", w.cboLpThresh[2]},
+        {"Thresh4", w.cboLpThresh[3]},
+        {"Thresh2Time", w.txtLpThresh2Time},
+        {"Thresh3Time", w.txtLpThresh3Time},
+        {"Thresh4Time", w.txtLpThresh4Time},
+        {"GainSwitchUsecLp", w.txtGainSwitchUsecLp},
+        {"LockOutLp", w.txtLpLockout},
+        {"SpThresh1", w.cboSpThresh[0]},
+        {"SpThresh2", w.cboSpThresh[1]},
+        {"SpThresh3", w.cboSpThresh[2]},
+        {"SpThresh4", w.cboSpThresh[3]},
+        {"SpThresh2Time", w.txtSpThresh2Time},
+        {"SpThresh3Time", w.txtSpThresh3Time},
+        {"SpThresh4Time", w.txtSpThresh4Time},
+        {"GainSwitchUsecSp", w.txtGainSwitchUsecSp},
+        {"AlternateCrossovers", w.cboAlternateCrossovers},
+        {"LockoutSpTemp1", w.txtSpLockoutTemp1},
+        {"LockoutSpTemp2", w.txtSpLockoutTemp2},
+        {"LockoutSpTemp3", w.txtSpLockoutTemp3},
+        {"Xmit10V", w.cboTransmitPower},
+        {"MasterSlave", w.cboMasterSlave},
+        {"LedOperation", w.cboLedOperation},
+        {"EnhancedCloseTargetCheck", w.chkECTC},
+    };
+    for (const auto& [name, control] : controls)
+        if (parameter == QLatin1String(name))
+            return control;
+    return nullptr;
 }
 
 void ParameterEditor::CancelEdit() {
