@@ -136,6 +136,11 @@ TEST_F(EditValidation, NegativeHysteresisIsTakenAsItsSize) {
 TEST_F(EditValidation, LinearModeRefusesEqualDistancesAndOutputsOutsideTheLoop) {
     frmMain& w = OpenOn(kLinearCurrentSensor);
     ASSERT_TRUE(w.opLinearMode->isChecked());
+    // checking what the sensor holds changes nothing and starts no edit
+    const QMap<QString, QString> shown = Snapshot(w);
+    EXPECT_TRUE(w.Editor().ValidateAll());
+    EXPECT_FALSE(w.Editor().InEditMode());
+    EXPECT_EQ(Snapshot(w), shown);
     const int32_t range2 = w.Editor().HeldRange2();
     TypeAndLeave(w.txtRange1, DisplayTables::DistanceText(range2, 1));
     EXPECT_EQ(Messages().last(), "Distances in the linear mode must not be equal.");

@@ -67,6 +67,12 @@ template <class List> auto Find(const List& boxes, const QLineEdit* e) {
     return std::find_if(boxes.begin(), boxes.end(), [e](const auto& b) { return b.edit == e; });
 }
 
+// Puts the normalised text in; an unchanged text is left alone, so checking a window nobody
+// edited does not start an edit.
+void Rewrite(QLineEdit* e, const QString& text) {
+    if (e->text() != text)
+        e->setText(text);
+}
 } // namespace
 
 ParameterEditor::ParameterEditor(frmMain& window) : QObject(nullptr), w(window) {
@@ -319,7 +325,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         return ValidateDistance(b);
     case Kind::Hysteresis: {
         const int32_t h = std::abs(static_cast<int32_t>(value));
-        e->setText(QString::number(h));
+        Rewrite(e, QString::number(h));
         if (h > m_limits.hysteresis.max)
             return Reject(e, QStringLiteral("Hysteresis must be <= ") +
                                  QString::number(m_limits.hysteresis.max) + QStringLiteral(" %"));
@@ -329,7 +335,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         const QString what =
             w.m_record.CurrentOutput ? QStringLiteral("Currents") : QStringLiteral("Voltages");
         const QString head = QStringLiteral("Linear Output ") + what;
-        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
+        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
         const auto bad = outOfRange(
             EditValues::Thousandths(value), m_limits.output, head + QStringLiteral(" must be >= "),
             head + QStringLiteral(" must be <= "),
@@ -340,7 +346,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         return bad ? Reject(e, *bad) : true;
     }
     case Kind::SampleRate: {
-        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
+        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
         if (value == 0.0)
             return Reject(e, QStringLiteral("Sample Rate must be non-zero"));
         const auto bad = outOfRange(
@@ -354,7 +360,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         return true;
     }
     case Kind::NoEchoTimeout: {
-        e->setText(intText(value));
+        Rewrite(e, intText(value));
         const auto bad =
             outOfRange(static_cast<int64_t>(value), m_limits.noEchoTimeout,
                        QStringLiteral("The No Echo Timeout must be >= "),
@@ -366,7 +372,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
     }
     case Kind::ManualTemperature: {
         const bool fahrenheit = Selections().TemperatureUnits != 0;
-        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("##0.0")));
+        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.0")));
         const double celsius = fahrenheit ? (value - 32.0) * 5.0 / 9.0 : value;
         const auto shown = [fahrenheit](int32_t c) {
             return DisplayTables::FormatNumber(
@@ -389,7 +395,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         const QString head = (b.kind == Kind::LpTime ? QStringLiteral("Long Ping Threshold ")
                                                      : QStringLiteral("Short Ping Threshold ")) +
                              QString::number(b.number) + QStringLiteral(" Time must be ");
-        e->setText(DisplayTables::FormatNumber(value, QStringLiteral("###0.000")));
+        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("###0.000")));
         const auto bad = outOfRange(
             value * 1000.0, m_limits.thresholdTime, head + QStringLiteral(">= "),
             head + QStringLiteral("<= "),
@@ -424,7 +430,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
         const int64_t us = b.kind == Kind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
                                                      : std::llround(value);
-        e->setText(QString::number(us));
+        Rewrite(e, QString::number(us));
         const auto bad =
             outOfRange(static_cast<double>(us), limit, head + QStringLiteral(">= "),
                        head + QStringLiteral("<= "), plain, QStringLiteral(" microseconds."));
