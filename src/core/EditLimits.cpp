@@ -24,6 +24,8 @@ constexpr ClassLimits kClasses[] = {
 };
 // clang-format on
 
+constexpr int32_t kDistanceFloor = 128; // 1 inch
+
 const ClassLimits& ClassOf(int32_t freq) {
     for (const ClassLimits& c : kClasses)
         if (c.freq == freq)
@@ -39,7 +41,10 @@ int32_t DistanceMinimum(const SensorDependentValues& sensor, bool closeTargetChe
 EditLimits EditLimitsFor(const SensorDependentValues& s) {
     const ClassLimits& c = ClassOf(s.ModelFreq);
     EditLimits l;
-    l.distance = {DistanceMinimum(s, false), c.distanceMax};
+    // Single-ping models may start a span or put a setpoint closer than they can measure (the
+    // factory puts distance 1 of the 210 kHz parts at 1 inch): the output then holds its end
+    // value. The close-range models check against their minimum sensing range instead.
+    l.distance = {kDistanceFloor, c.distanceMax};
     l.hysteresis = {0, 75};
     // Current loops run 4 to 20 mA with room for the fault levels either side; voltage outputs
     // 0 to 10 V with the same room above; the logic-level output of the low-voltage models 0 to 5

@@ -13,7 +13,7 @@ struct EditLimit {
 };
 
 struct EditLimits {
-    EditLimit distance;          // 1/128 inch; min is the closer of the model's sensing ranges
+    EditLimit distance;          // 1/128 inch; min for single-ping models (see DistanceMinimum)
     EditLimit hysteresis;        // percent
     EditLimit output;            // mV (voltage models) or µA (current models)
     EditLimit sampleRate;        // samples per second
@@ -32,6 +32,6 @@ struct EditLimits {
 // With no sensor (a default record) the result is the 95 kHz set.
 EditLimits EditLimitsFor(const SensorDependentValues& sensor);
 
-// The lower distance limit with the close-target check in the given state: the model's minimum
-// sensing range for that state.
+// The lower distance limit of the close-range models (codes 107 and 147 and the dual-ping units)
+// with the close-target check in the given state: the model's minimum sensing range.
 int32_t DistanceMinimum(const SensorDependentValues& sensor, bool closeTargetCheck);

@@ -133,6 +133,35 @@ TEST_F(EditProgramming, ValuesTheUserLeftAloneGoBackExactly) {
     EXPECT_EQ(Word(36), 2500);
 }
 
+TEST_F(EditProgramming, EveryFamilyProgramsAnUntouchedWindowBackByteForByte) {
+    // One change (the averaging), and every other byte stays as the factory left it: the
+    // model-dependent writes match what each model has, and nothing shown is rounded away.
+    struct Row {
+        int code;
+        int firmware;
+    };
+    for (const Row r :
+         {Row{100, 30}, Row{101, 52}, Row{106, 65}, Row{107, 65}, Row{141, 72}, Row{142, 72}}) {
+        SCOPED_TRACE(r.code);
+        TearDown();
+        SetUp();
+        frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": %1, "firmware": %2,
+                                            "target": "40 in"}]})")
+                                .arg(r.code)
+                                .arg(r.firmware));
+        const auto before = sim->Eeprom(1);
+        w.cboAverageLength->setCurrentIndex(w.cboAverageLength->findData(2));
+        w.cmdProgramSettings->click();
+        ASSERT_TRUE(Messages().contains("Programming complete"))
+            << Messages().join("\n").toStdString();
+        const auto after = sim->Eeprom(1);
+        for (int a = 0; a < 256; ++a)
+            if (a != 91)
+                EXPECT_EQ(after[a], before[a]) << "address " << a;
+        EXPECT_EQ(after[91] & 15, 2);
+    }
+}
+
 TEST_F(EditProgramming, CancelRestoresEveryControlAndWritesNothing) {
     frmMain& w = OpenOn(kSensor);
     const QMap<QString, QString> before = Snapshot(w);
