@@ -12,12 +12,14 @@
 #include <vector>
 
 class frmMain;
-
-// Properties of a time box that remember the sensor's value behind the text shown.
-inline constexpr const char* kSensorValueProperty = "sensorValue";
-inline constexpr const char* kShownTextProperty = "shownText";
 class QLineEdit;
 class QWidget;
+
+// Properties of a box whose text is coarser than the sensor's value (times in ticks, the sample
+// rate): the value shown and the text it was shown as. While the text is unchanged the editor
+// gives back the value itself.
+inline constexpr const char* kSensorValueProperty = "sensorValue";
+inline constexpr const char* kShownTextProperty = "shownText";
 
 // Editing, validating and programming the shown sensor's parameters in the main window.
 //
@@ -32,16 +34,21 @@ public:
     explicit ParameterEditor(frmMain& window);
     ~ParameterEditor() override;
 
-    // The validate step of every box, in window order; false at the first failure, which shows
-    // its message and blinks.
+    // The validate step of every box the shown sensor and output mode use, in window order;
+    // false at the first failure, which shows its message, blinks and takes the focus (its tab
+    // page comes forward). Boxes it rewrites unchanged keep their text, so an untouched window
+    // stays out of edit mode.
     bool ValidateAll();
+    // Switching on is ignored while the window refills its controls (ready mark clear);
+    // switching off always works, and restarts the poll when automatic status update is on.
     void EditMode(bool on);
     bool InEditMode() const { return m_editMode; }
 
     // A value recalled from a settings file, in the sensor's units, put into the edit field for
     // an EEPROM address or pseudo-address (257 no echo, 258 far, 259 mid zone position 0..3,
-    // 260 close, 261 manual blanking), converted to the display units. Other addresses are
-    // ignored. Starts edit mode.
+    // 260 close, 261 manual blanking), converted to the display units. Other addresses and
+    // missing values are ignored. Starts edit mode (when the window is ready). Values are not
+    // validated here: Program checks them all.
     void ApplyRecalledValue(int address, const SettingValue& value);
     // Looks up the factory defaults for the shown sensor's part number and puts them into the
     // edit fields (edit mode on). "Part Number Not Found for Defaults" goes to the message list.
