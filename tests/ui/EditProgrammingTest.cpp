@@ -155,9 +155,11 @@ TEST_F(EditProgramming, EveryFamilyProgramsAnUntouchedWindowBackByteForByte) {
         ASSERT_TRUE(Messages().contains("Programming complete"))
             << Messages().join("\n").toStdString();
         const auto after = sim->Eeprom(1);
-        for (int a = 0; a < 256; ++a)
-            if (a != 91)
-                EXPECT_EQ(after[a], before[a]) << "address " << a;
+        for (int a = 0; a < 256; ++a) {
+            if (a == 91)
+                continue;
+            EXPECT_EQ(after[a], before[a]) << "address " << a;
+        }
         EXPECT_EQ(after[91] & 15, 2);
     }
 }

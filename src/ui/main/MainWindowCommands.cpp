@@ -55,14 +55,6 @@ void MainWindowCommands::RefreshEnabled() {
                                         m_window.CurrentIDTag() != kUnchangeableIDTag);
 }
 
-void MainWindowCommands::LostCommunication(frmMain& window, const QString& error) {
-    LogDiagnostic(QStringLiteral("Lost communication: ") + error);
-    window.Message1(QStringLiteral("Lost communication with sensor, ID Tag ") +
-                    QString::number(window.CurrentIDTag()));
-    window.StopStatusTimer();
-    window.ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.cboSensorID_Click"));
-}
-
 void MainWindowCommands::PrintWindow() {
     RoutineLog log("frmMain.mnuPrint_Click");
     PrintThisForm(&m_window);

@@ -15,7 +15,6 @@ public:
 
     // A link error while a command talked to the shown sensor: say so, stop the poll and search
     // again, as the window does for any sensor that stops answering.
-    static void LostCommunication(frmMain& window, const QString& error);
 
     // mnuPrint: a picture of the main window on paper.
     void PrintWindow();

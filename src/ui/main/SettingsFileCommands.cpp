@@ -187,7 +187,7 @@ bool SettingsFileCommands::SaveSettings(frmMain& w) {
         try {
             data = CollectSettingsFileData(w, *sensor);
         } catch (const KestaError& e) {
-            MainWindowCommands::LostCommunication(w, e.Description());
+            w.LostCommunicationWithSensor(e.Description());
             return false;
         }
     }
@@ -246,7 +246,7 @@ bool SettingsFileCommands::WriteUserFriendlySettings(frmMain& w) {
             lines = UserFriendlySettingsLines(image, sensor->SensorCode(), sensor->FWVersion(),
                                               sensor->ModelFreq(), sensor->CurrentOutput());
         } catch (const KestaError& e) {
-            MainWindowCommands::LostCommunication(w, e.Description());
+            w.LostCommunicationWithSensor(e.Description());
             return false;
         }
     }

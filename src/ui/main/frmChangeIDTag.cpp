@@ -86,7 +86,7 @@ void frmChangeIDTag::cmdOk_Click() {
         // The sensor stopped answering half-way: treat it as any lost sensor and search again.
         m_changeMade = true;
         accept();
-        MainWindowCommands::LostCommunication(m_main, e.Description());
+        m_main.LostCommunicationWithSensor(e.Description());
         return;
     }
     // Stored at once: the search that follows selects the sensor by this key, and a crash before

@@ -39,6 +39,8 @@ public:
     int CurrentIDTag() const { return m_currentIDTag; }
     Sensor* ShownSensor() const;
     int Message1(const QString& text);
+    // Any failure talking to the shown sensor: the message, the poll stopped, a new search.
+    void LostCommunicationWithSensor(const QString& error);
     const SensorDependentValues& SensorRecord() const { return m_record; }
     bool Ready() const { return m_ready; }
     // Parameter editing, validation and programming (edit mode, Program, Cancel, recall).
@@ -254,7 +256,6 @@ private:
     void SetOutputCaptions();
     void SetSwitchModeLists();
     void FillThresholdLists();
-    void LostCommunicationWithSensor(const QString& error);
     void EnableSensorCommands(bool on);
 
     // status poll (frmMainStatus.cpp)
