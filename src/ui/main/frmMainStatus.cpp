@@ -51,7 +51,7 @@ void frmMain::UpdateStatusTick() {
             if (!Options().noTimeout) {
                 if (failures < 2) {
                     WaitMs(100, true);
-                    if (m_closing || ShownSensor() != sensor)
+                    if (m_closing || ShownSensor() != sensor || m_editor->InEditMode())
                         return;
                     continue;
                 }
@@ -79,7 +79,7 @@ void frmMain::UpdateStatusTick() {
                 return;
             }
             WaitMs(100, true);
-            if (m_closing || ShownSensor() != sensor)
+            if (m_closing || ShownSensor() != sensor || m_editor->InEditMode())
                 return;
         }
     }
