@@ -1,5 +1,7 @@
 #include "FakeSensorPeer.h"
 
+#include "support/FrameSplitter.h"
+
 #include <QtGlobal>
 #include <poll.h>
 #include <unistd.h>
@@ -94,27 +96,11 @@ void FakeSensorPeer::Run() {
         if (n <= 0)
             continue;
         pending.append(buf, n);
-        for (;;) {
-            const qsizetype start = pending.indexOf(static_cast<char>(0xAA));
-            if (start < 0) {
-                pending.clear();
-                break;
-            }
-            pending.remove(0, start);
-            if (pending.size() < 6)
-                break;
+        while (const auto frame = TakeFrame(pending, true)) {
             Frame f;
             f.at = Clock::now();
-            int sum = 0;
-            for (int i = 0; i < 6; ++i) {
-                f.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(pending.at(i));
-                sum += i < 5 ? f.bytes[static_cast<size_t>(i)] : 0;
-            }
-            if ((sum & 0xFF) != f.bytes[5]) {
-                pending.remove(0, 1); // not a frame start after all
-                continue;
-            }
-            pending.remove(0, 6);
+            for (int i = 0; i < 6; ++i)
+                f.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(frame->at(i));
             Handle(f);
         }
     }

@@ -1,5 +1,7 @@
 #include "support/ScriptedPeer.h"
 
+#include "support/FrameSplitter.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -51,17 +53,8 @@ void ScriptedPeer::Run() {
             continue;
         const auto now = Clock::now();
         pending.append(buf, n);
-        for (;;) {
-            const qsizetype start = pending.indexOf(static_cast<char>(0xAA));
-            if (start < 0) {
-                pending.clear();
-                break;
-            }
-            pending.remove(0, start);
-            if (pending.size() < 6)
-                break;
-            const QByteArray frame = pending.left(6);
-            pending.remove(0, 6);
+        while (const auto taken = TakeFrame(pending, false)) {
+            const QByteArray& frame = *taken;
             Responder responder;
             int index = 0;
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/EditLimits.h"
 #include "params/FactoryDefaults.h"
 #include "params/SettingsFileReader.h"
@@ -20,6 +22,11 @@ class QWidget;
 // gives back the value itself.
 inline constexpr const char* kSensorValueProperty = "sensorValue";
 inline constexpr const char* kShownTextProperty = "shownText";
+
+// Shows value as text in box and remembers both.
+void ShowKeptValue(QLineEdit* box, int32_t value, const QString& text);
+// The remembered value while the box still shows its text, else fromText.
+int32_t KeptValue(const QLineEdit* box, int32_t fromText);
 
 // Editing, validating and programming the shown sensor's parameters in the main window.
 //

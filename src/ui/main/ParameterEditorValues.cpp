@@ -44,21 +44,24 @@ QString MsecText(int32_t ticks, int32_t freq) {
     return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
 }
 
-// Shows a time the sensor counts in ticks, remembering the ticks behind the text.
-void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) {
-    e->setText(text);
-    e->setProperty(kSensorValueProperty, ticks);
-    e->setProperty(kShownTextProperty, text);
+void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) { ShowKeptValue(e, ticks, text); }
+
+int32_t Kept(const QLineEdit* e, int32_t fromText) { return KeptValue(e, fromText); }
+} // namespace
+
+void ShowKeptValue(QLineEdit* box, int32_t value, const QString& text) {
+    box->setText(text);
+    box->setProperty(kSensorValueProperty, value);
+    box->setProperty(kShownTextProperty, text);
 }
 
-// A time box the user has not changed goes back exactly as the sensor gave it: its millisecond
-// text is coarser than the sensor's ticks, and reprogramming must not shift what was not touched.
-int32_t Kept(const QLineEdit* e, int32_t fromText) {
-    const QVariant v = e->property(kSensorValueProperty);
-    return v.isValid() && e->property(kShownTextProperty).toString() == e->text() ? v.toInt()
-                                                                                  : fromText;
+// A box the user has not changed goes back exactly as the sensor gave it: its text is coarser
+// than the sensor's value, and reprogramming must not shift what was not touched.
+int32_t KeptValue(const QLineEdit* box, int32_t fromText) {
+    const QVariant v = box->property(kSensorValueProperty);
+    return v.isValid() && box->property(kShownTextProperty).toString() == box->text() ? v.toInt()
+                                                                                      : fromText;
 }
-} // namespace
 
 EditedParameters ParameterEditor::Collect() const {
     const SensorDependentValues& r = w.m_record;
@@ -227,13 +230,9 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
     case 95:
         (n & 1 ? w.opPresetTemperature : w.opAutomaticTemperature)->setChecked(true);
         break;
-    case 96: {
-        const double c = TemperatureConversion::CountToCelsius(n, w.m_record.LowVoltage);
-        w.txtManualTemperature->setText(DisplayTables::FormatNumber(
-            Selections().TemperatureUnits != 0 ? TemperatureConversion::CelsiusToFahrenheit(c) : c,
-            QStringLiteral("##0.0")));
+    case 96:
+        w.txtManualTemperature->setText(w.TemperatureText(n));
         break;
-    }
     case 98:
         SetDistance(w.txtUserSpecMaxRange, n);
         break;

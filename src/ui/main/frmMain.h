@@ -39,6 +39,8 @@ public:
     int CurrentIDTag() const { return m_currentIDTag; }
     Sensor* ShownSensor() const;
     int Message1(const QString& text);
+    // A raw temperature count as the window shows it: the chosen unit, "##0.0".
+    QString TemperatureText(int32_t count) const;
     // Any failure talking to the shown sensor: the message, the poll stopped, a new search.
     void LostCommunicationWithSensor(const QString& error);
     const SensorDependentValues& SensorRecord() const { return m_record; }

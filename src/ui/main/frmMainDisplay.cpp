@@ -1,6 +1,7 @@
 // Showing the shown sensor's parameters in the edit controls, in the chosen units.
 #include "base/DiagnosticLog.h"
 #include "core/DisplayTables.h"
+#include "core/EditValues.h"
 #include "core/ModelControls.h"
 #include "sensitivity/SensitivityModule.h"
 #include "core/UserSelections.h"
@@ -145,14 +146,9 @@ void frmMain::DisplaySwitchModeSettings(Sensor& s) {
 
 void frmMain::DisplaySamplingSettings(Sensor& s) {
     const int32_t interval = s.PingInterval();
-    const double tickNs = m_record.nSecPerT1Tick;
-    double rate = 0.0;
-    if (interval > 0 && tickNs > 0)
-        rate = 1e9 / (interval * tickNs);
-    txtSampleRate->setText(Fixed(rate, "##0.00"));
+    const double rate = EditValues::SampleRate(interval, m_record.nSecPerT1Tick);
     // Two decimals of samples per second are coarser than the ticks of the interval.
-    txtSampleRate->setProperty(kSensorValueProperty, interval);
-    txtSampleRate->setProperty(kShownTextProperty, txtSampleRate->text());
+    ShowKeptValue(txtSampleRate, interval, Fixed(rate, "##0.00"));
     SelectData(cboAverageLength, s.AverageLen());
     SelectData(cboAverageType, s.BoxcarAvg() ? 1 : 0);
     SelectData(cboTriggerMode, s.SoftwareTriggerMode() ? 1 : 0);
@@ -227,13 +223,10 @@ void frmMain::ShowScheme(const SensitivityScheme& scheme) {
         return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
     };
     auto set = [](QLineEdit* e, int32_t v, const QString& text) {
-        if (v == SensitivityScheme::kNotInScheme)
-            return;
-        e->setText(text);
         // The text is coarser than the sensor's ticks; the editor gives back the exact value
         // while the text is unchanged.
-        e->setProperty(kSensorValueProperty, v);
-        e->setProperty(kShownTextProperty, text);
+        if (v != SensitivityScheme::kNotInScheme)
+            ShowKeptValue(e, v, text);
     };
     auto select = [](QComboBox* c, int32_t v) {
         if (v != SensitivityScheme::kNotInScheme)
@@ -299,9 +292,7 @@ void frmMain::RedisplayTemperatures() {
     lblManualTempUnits->setText(unit);
     if (ShownSensor() && !ShownSensor()->BootloaderOnly()) {
         const Refilling refill(*this);
-        double c = TemperatureConversion::CountToCelsius(m_manualTemperature, m_record.LowVoltage);
-        txtManualTemperature->setText(
-            Fixed(fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, "##0.0"));
+        txtManualTemperature->setText(TemperatureText(m_manualTemperature));
         if (!lblTemperature->text().isEmpty())
             DisplaySensorTemperature();
     }

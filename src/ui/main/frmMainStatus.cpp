@@ -143,10 +143,16 @@ QString frmMain::OutputText(Sensor& s) {
     return DisplayTables::FormatNumber(out / 1000.0, QStringLiteral("##0.00"));
 }
 
-void frmMain::DisplaySensorTemperature() {
-    const double c = TemperatureConversion::CountToCelsius(m_currentTemperature, m_record.LowVoltage);
+QString frmMain::TemperatureText(int32_t count) const {
+    const double c = TemperatureConversion::CountToCelsius(count, m_record.LowVoltage);
     const bool fahrenheit = Selections().TemperatureUnits != 0;
-    lblTemperature->setText(DisplayTables::FormatNumber(
-        fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, QStringLiteral("##0.0")));
-    lblTempUnits->setText(fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+    return DisplayTables::FormatNumber(fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c)
+                                                  : c,
+                                       QStringLiteral("##0.0"));
+}
+
+void frmMain::DisplaySensorTemperature() {
+    lblTemperature->setText(TemperatureText(m_currentTemperature));
+    lblTempUnits->setText(Selections().TemperatureUnits != 0 ? QStringLiteral("°F")
+                                                             : QStringLiteral("°C"));
 }
