@@ -54,8 +54,7 @@ void frmMain::ClearAll() {
     const Refilling refill(*this);
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->clear();
-    for (QComboBox* c : {cboSensitivity})
-        c->clear();
+    cboSensitivity->clear();
 }
 
 void frmMain::AllWhiteBackgrounds() {
