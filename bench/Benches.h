@@ -6,4 +6,5 @@ namespace Bench {
 bool Eeprom256Read();
 bool Search();
 bool Poll();
+bool UiStall();
 } // namespace Bench

@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ok = Bench::Poll() && ok;
     std::fflush(stdout);
+    ok = Bench::UiStall() && ok;
+    std::fflush(stdout);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BusGuard.h"
 #include "link/SensorCommunication.h"
 #include "sensitivity/SensitivitySchemes.h"
 #include "sensor/Sensor.h"
@@ -8,8 +9,8 @@
 #include <array>
 #include <memory>
 
-// What the windows share: the one serial link, the sensor table (slot n − 1 holds ID tag n) and
-// the ID tags the last search accepted, in the order found.
+// What the windows share: the one serial link with its guard (one bus job at a time), the sensor
+// table (slot n − 1 holds ID tag n) and the ID tags the last search accepted, in the order found.
 class AppState {
 public:
     static constexpr int kMaxIDTag = 32;
@@ -17,10 +18,16 @@ public:
     explicit AppState(std::unique_ptr<SerialPort> port = CreateSystemSerialPort());
 
     SensorCommunication& Link() { return *m_link; }
+    // Every way into the bus (timers, clicks, dialogs) runs its work through this guard.
+    BusGuard& Bus() { return *m_bus; }
     // The sensor of an ID tag, or nullptr when the last search did not accept it.
     Sensor* SensorAt(int idTag) const;
+    // The same, shared: a job that talks to a sensor across waits keeps it alive this way, so a
+    // search cannot free it under the job.
+    std::shared_ptr<Sensor> SensorRef(int idTag) const;
     Sensor& AddSensor(int idTag);
-    // Releases every sensor of the last search and empties the found list.
+    // Releases every sensor of the last search and empties the found list. Objects still held by
+    // a running job live on until it lets go.
     void ReleaseSensors();
     const QList<int>& Found() const { return m_found; }
 
@@ -32,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<SensorCommunication> m_link;
-    std::array<std::unique_ptr<Sensor>, kMaxIDTag> m_sensors;
+    std::unique_ptr<BusGuard> m_bus;
+    std::array<std::shared_ptr<Sensor>, kMaxIDTag> m_sensors;
     QList<int> m_found;
 };

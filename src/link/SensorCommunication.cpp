@@ -50,6 +50,8 @@ void SensorCommunication::SendCommand(uint8_t idTag, uint8_t command, int32_t da
 }
 
 void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
+    if (m_betweenExchanges)
+        m_betweenExchanges();
     // Consecutive frames start at least 10 ms apart; sleep out the rest rather than spin.
     const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
     if (Clock::now() < due)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     bool SingleWireComm() const { return m_singleWire; }
     void SetSingleWireComm(bool on) { m_singleWire = on; }
 
+    // Called before every frame goes out, outside any wait: the window lets its events run
+    // there, so that a long job does not freeze it. Empty by default.
+    void SetBetweenExchanges(std::function<void()> hook) { m_betweenExchanges = std::move(hook); }
+
     void AutoSetSingleWireComm();
     void SendCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
     ResponseBytes SendCommandAndGetResponse(uint8_t idTag, uint8_t command, int32_t data,
@@ -70,4 +75,5 @@ private:
     // not just to the millisecond tick.
     std::chrono::steady_clock::time_point m_lastCommandTime;
     std::vector<uint8_t> m_acoustic;
+    std::function<void()> m_betweenExchanges;
 };

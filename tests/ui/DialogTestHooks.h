@@ -42,6 +42,12 @@ public:
         ++programCalls;
         modalWhenCalled = QApplication::activeModalWidget() != nullptr;
     }
+    // Nothing else uses the bus in these tests: jobs run at once.
+    void RunBusJob(QObject*, const QString& name, std::function<void()> job) override {
+        jobs.append(name);
+        job();
+    }
+    void WhenBusFree(QObject*, const QString&, std::function<void()> fn) override { fn(); }
 
     int commPort = 1;
     int sensorsOnLine = 0;
@@ -50,6 +56,7 @@ public:
     bool pending = false;
     QList<int> opened;
     QStringList armed;
+    QStringList jobs;
     int statusStops = 0;
     int establishCalls = 0;
     int programCalls = 0;

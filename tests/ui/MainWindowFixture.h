@@ -39,10 +39,12 @@ public:
         sim.reset();
     }
 
-    void StartBus(const QString& scenario) {
+    // traceFile: where the simulator writes every frame, for tests of the order of frames.
+    void StartBus(const QString& scenario, const QString& traceFile = {}) {
         kestasim::SimOptions o;
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
         o.fast = true;
+        o.traceFile = traceFile;
         sim = std::make_unique<kestasim::SimBus>(o);
         QString error;
         ASSERT_TRUE(sim->Start(&error)) << error.toStdString();

@@ -28,20 +28,31 @@ MainWindowCommands::MainWindowCommands(frmMain& window) : QObject(&window), m_wi
     window.cmdChangeIDTag->setToolTip(tr("Give the shown sensor another ID tag"));
     window.mnuPrint->setEnabled(true);
 
+    // The file commands read the sensor around their file dialogs: each is one bus job.
+    const auto job = [this](const char* name, bool (*command)(frmMain&)) {
+        return [this, name, command] {
+            m_window.RunBusJob(this, QLatin1String(name), [this, command] { command(m_window); });
+        };
+    };
     connect(window.mnuSaveSettings, &QAction::triggered, this,
-            [this] { SettingsFileCommands::SaveSettings(m_window); });
+            job("save settings", &SettingsFileCommands::SaveSettings));
     connect(window.mnuRecallSettings, &QAction::triggered, this,
-            [this] { SettingsFileCommands::RecallSettings(m_window); });
+            job("recall settings", &SettingsFileCommands::RecallSettings));
     connect(window.mnuWriteSettingsFile, &QAction::triggered, this,
-            [this] { SettingsFileCommands::WriteUserFriendlySettings(m_window); });
+            job("write settings report", &SettingsFileCommands::WriteUserFriendlySettings));
     connect(window.mnuPrint, &QAction::triggered, this, &MainWindowCommands::PrintWindow);
-    connect(window.cmdChangeIDTag, &QPushButton::clicked, this, &MainWindowCommands::ChangeIDTag);
+    // The dialog runs the change as a job of its own; it must not open inside another job.
+    connect(window.cmdChangeIDTag, &QPushButton::clicked, this, [this] {
+        m_window.WhenBusFree(this, QStringLiteral("change ID tag"), [this] { ChangeIDTag(); });
+    });
 
     // The window shows a sensor (or none) at the end of every start-up stage and on every pick
     // from the ID tag list; these run after the window's own handlers, so they see the result.
     connect(window.tmrStartUp, &QTimer::timeout, this, &MainWindowCommands::RefreshEnabled);
     connect(window.cboSensorID, &QComboBox::currentIndexChanged, this,
             &MainWindowCommands::RefreshEnabled);
+    // A search or a selection that had to wait for the bus ends after the signals above.
+    connect(&window.App().Bus(), &BusGuard::busyChanged, this, &MainWindowCommands::RefreshEnabled);
     RefreshEnabled();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // What the main window's dialogs ask of the main window. The window implements it; dialog tests
 // can implement it with a small fake.
@@ -24,4 +27,9 @@ public:
     virtual void EstablishComm() = 0;
     // Starts firmware programming (not available yet: the window says so).
     virtual void ProgramFirmware() = 0;
+    // Runs job as a bus job: now when the bus is free, else once the running job has ended.
+    virtual void RunBusJob(QObject* context, const QString& name, std::function<void()> job) = 0;
+    // Runs fn once no bus job runs, without holding the bus: for a dialog or a flow that waits
+    // for jobs of its own (a search it asked for), so that it never opens inside another job.
+    virtual void WhenBusFree(QObject* context, const QString& name, std::function<void()> fn) = 0;
 };

@@ -10,6 +10,7 @@
 #include "params/FactoryDefaults.h"
 #include "sensitivity/SensitivityModule.h"
 #include "sensor/TemperatureConversion.h"
+#include "ui/main/BusyControls.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NumericKeyFilter.h"
 #include "ui/main/frmMain.h"
@@ -150,12 +151,18 @@ void ParameterEditor::Connect() {
     connect(w.cboSensitivity, &QComboBox::currentIndexChanged, this,
             [this](int index) { SensitivityChosen(index); });
     connect(w.tmrBlinkBad, &QTimer::timeout, this, [this] { BlinkTick(); });
-    connect(w.cmdProgramSettings, &QPushButton::clicked, this, [this] { ProgramSettings(); });
-    connect(w.cmdCancelEdit, &QPushButton::clicked, this, [this] { CancelEdit(); });
+    connect(w.cmdProgramSettings, &QPushButton::clicked, this, [this] {
+        w.RunBusJob(this, QStringLiteral("program"), [this] { ProgramSettings(); });
+    });
+    connect(w.cmdCancelEdit, &QPushButton::clicked, this, [this] {
+        w.RunBusJob(this, QStringLiteral("cancel edit"), [this] { CancelEdit(); });
+    });
     w.mnuDisplayDefaults->setEnabled(true);
     w.mnuDisplayDefaults->setToolTip(QString());
     w.mnuDisplayDefaults->setStatusTip(QString());
-    connect(w.mnuDisplayDefaults, &QAction::triggered, this, [this] { ShowDefaults(); });
+    connect(w.mnuDisplayDefaults, &QAction::triggered, this, [this] {
+        w.RunBusJob(this, QStringLiteral("display defaults"), [this] { ShowDefaults(); });
+    });
 }
 
 bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -206,8 +213,10 @@ void ParameterEditor::EditMode(bool on) {
     if (on) {
         w.tmrUpdateStatus->stop();
         // Entries that are off for other reasons (no sensor, a later release) stay off after.
-        m_enabledBefore = {w.cboSensorID->isEnabled(), w.cmdManualTrigger->isEnabled(),
-                           w.mnuCalVorI->isEnabled(), units->isEnabled()};
+        // The controls' own states: a bus job may have greyed their containers meanwhile.
+        m_enabledBefore = {BusyControls::OwnEnabled(w.cboSensorID),
+                           BusyControls::OwnEnabled(w.cmdManualTrigger), w.mnuCalVorI->isEnabled(),
+                           units->isEnabled()};
         w.cboSensorID->setEnabled(false);
         w.cmdManualTrigger->setEnabled(false);
         w.mnuCalVorI->setEnabled(false);

@@ -389,7 +389,9 @@ void ParameterEditor::MarkSensitivity() {
 }
 
 void ParameterEditor::ProgramSettings() {
-    Sensor* s = w.ShownSensor();
+    // Held for the whole run: writes, restart and read-back all go to this one sensor.
+    const std::shared_ptr<Sensor> held = w.App().SensorRef(w.CurrentIDTag());
+    Sensor* s = held.get();
     if (m_programming || !s || s->BootloaderOnly())
         return;
     LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - start"));

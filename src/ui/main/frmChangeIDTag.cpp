@@ -55,7 +55,9 @@ frmChangeIDTag::frmChangeIDTag(frmMain& main) : QDialog(&main), m_main(main) {
     cmdOk->setEnabled(cboAvailableIDs->count() > 0);
     cmdCancel = new QPushButton(tr("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdOk, &QPushButton::clicked, this, &frmChangeIDTag::cmdOk_Click);
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        m_main.RunBusJob(this, QStringLiteral("change ID tag"), [this] { cmdOk_Click(); });
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &frmChangeIDTag::reject);
 
     auto* choice = new QHBoxLayout;

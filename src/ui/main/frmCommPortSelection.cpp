@@ -69,7 +69,9 @@ frmCommPortSelection::frmCommPortSelection(MainWindowHooks& hooks, QWidget* pare
 
     ShowDevice();
     connect(txtCommPortNumber, &QLineEdit::textChanged, this, &frmCommPortSelection::ShowDevice);
-    connect(cmdOk, &QPushButton::clicked, this, &frmCommPortSelection::ApplyPortNumber);
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        m_hooks.RunBusJob(this, QStringLiteral("open port"), [this] { ApplyPortNumber(); });
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

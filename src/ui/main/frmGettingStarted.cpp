@@ -101,9 +101,18 @@ frmGettingStarted::frmGettingStarted(MainWindowHooks& hooks, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(560);
 
-    connect(btnReady, &QPushButton::clicked, this, &frmGettingStarted::btnReady_Click);
-    connect(btnContinue, &QPushButton::clicked, this, &frmGettingStarted::btnContinue_Click);
-    connect(btnRetrySearch, &QPushButton::clicked, this, &frmGettingStarted::btnRetrySearch_Click);
+    // The discovery waits for the search it asks for, so it must never start inside another
+    // bus job (that job would wait for it, and it for the search).
+    const auto whenFree = [this](const char* name, void (frmGettingStarted::*handler)()) {
+        return [this, name, handler] {
+            m_hooks.WhenBusFree(this, QLatin1String(name), [this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(btnReady, &QPushButton::clicked, this, whenFree("ready", &frmGettingStarted::btnReady_Click));
+    connect(btnContinue, &QPushButton::clicked, this,
+            whenFree("continue", &frmGettingStarted::btnContinue_Click));
+    connect(btnRetrySearch, &QPushButton::clicked, this,
+            whenFree("retry search", &frmGettingStarted::btnRetrySearch_Click));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     ShowStart(ConnectionInstructions());
@@ -286,7 +295,10 @@ void frmGettingStarted::UsePort(int port) {
     } else {
         frmCommPortSelection portDialog(m_hooks, this);
         portDialog.txtCommPortNumber->setText(QString::number(port));
-        if (!portDialog.ApplyPortNumber()) {
+        bool opened = false;
+        m_hooks.RunBusJob(this, QStringLiteral("open port"),
+                          [&] { opened = portDialog.ApplyPortNumber(); });
+        if (!opened) {
             // The port dialog has told the user; they can plug in again and retry.
             Label3->clear();
             return;

@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class BusyControls;
 class MessageList;
 class ParameterEditor;
 
@@ -28,6 +29,8 @@ class ParameterEditor;
 // one's live readings every 220 ms and its parameters, and hosts every command of the menus.
 //
 // The start-up timer is the one road into a bus search: whatever wants a fresh search arms it.
+// Every handler that talks to the bus runs as a bus job (BusGuard): one at a time, a request
+// that arrives inside another job's wait runs after it.
 class frmMain : public QMainWindow, public MainWindowHooks, private SearchHost {
     Q_OBJECT
 public:
@@ -57,8 +60,15 @@ public:
     int SensorsOnLine() const override;
     void EstablishComm() override;
     void ProgramFirmware() override;
+    void RunBusJob(QObject* context, const QString& name, std::function<void()> job) override;
+    void WhenBusFree(QObject* context, const QString& name, std::function<void()> fn) override;
+    // Greys the controls that start bus jobs while a job runs.
+    BusyControls& Busy() { return *m_busyControls; }
 
     // ---- controls, named as users and tests know them ----
+    QWidget* fraSensorSelect = nullptr;   // cboSensorID with its caption
+    QWidget* fraSensorCommands = nullptr; // the sensor command buttons
+    QWidget* fraEditCommands = nullptr;   // Program and Cancel
     QComboBox* cboSensorID = nullptr;
     QPushButton* cmdEstablishComm = nullptr;
     QPushButton* cmdChangeIDTag = nullptr;
@@ -224,7 +234,9 @@ private:
     // start-up and search (frmMainStartup.cpp)
     void FormLoad();
     void StartUpTimerFired();
+    void StartUpStage();
     void RunSearch();
+    void ConnectBusCommands();
     void EndProgram();
 
     // SearchHost
@@ -267,6 +279,7 @@ private:
     void DisplaySensorTemperature();
     QString OutputText(Sensor& sensor);
     void ResetErrors();
+    void ManualTrigger();
     void ToggleAbsoluteTargetStrength();
 
     // units
@@ -275,6 +288,7 @@ private:
 
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<ParameterEditor> m_editor;
+    BusyControls* m_busyControls = nullptr;
     QStringList m_arguments;
     SensorDependentValues m_record;
     SensitivitySchemes m_applicable;
@@ -288,6 +302,7 @@ private:
     bool m_filling = false;
     bool m_searching = false;
     bool m_closing = false;
+    bool m_closeRequested = false; // asked while a bus job ran: closes when it ends
     bool m_polling = false;
     bool m_outageReported = false;
     QList<QLabel*> m_distanceUnitLabels; // beside the distance boxes

@@ -65,11 +65,17 @@ void frmMain::BuildWindow() {
     auto* central = new QWidget;
     auto* v = new QVBoxLayout(central);
 
+    // The controls that start bus jobs sit in plain containers, which are greyed while a job
+    // runs (BusyControls).
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr("Sensor ID Tag:")));
+    fraSensorSelect = Named(new QWidget, "fraSensorSelect");
+    auto* select = new QHBoxLayout(fraSensorSelect);
+    select->setContentsMargins(0, 0, 0, 0);
+    select->addWidget(new QLabel(tr("Sensor ID Tag:")));
     cboSensorID = Combo("cboSensorID");
     cboSensorID->setMinimumContentsLength(4);
-    top->addWidget(cboSensorID);
+    select->addWidget(cboSensorID);
+    top->addWidget(fraSensorSelect);
     lblOnLine = Label("lblOnLine");
     lblNoSensors = Label("lblNoSensors", tr("No Sensors"));
     top->addWidget(lblOnLine);
@@ -80,8 +86,12 @@ void frmMain::BuildWindow() {
     cmdChangeIDTag->setToolTip(tr("Changing the ID tag comes with a later release."));
     cmdResetError = Named(new QPushButton(tr("&Reset Error(s)")), "cmdResetError");
     cmdManualTrigger = Named(new QPushButton(tr("&Trigger")), "cmdManualTrigger");
+    fraSensorCommands = Named(new QWidget, "fraSensorCommands");
+    auto* commands = new QHBoxLayout(fraSensorCommands);
+    commands->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {cmdEstablishComm, cmdChangeIDTag, cmdResetError, cmdManualTrigger})
-        top->addWidget(b);
+        commands->addWidget(b);
+    top->addWidget(fraSensorCommands);
     v->addLayout(top);
 
     v->addWidget(BuildStatusBox());
@@ -92,8 +102,12 @@ void frmMain::BuildWindow() {
     cmdCancelEdit = Named(new QPushButton(tr("Ca&ncel")), "cmdCancelEdit");
     edit->addWidget(lblEditMode);
     edit->addStretch();
-    edit->addWidget(cmdProgramSettings);
-    edit->addWidget(cmdCancelEdit);
+    fraEditCommands = Named(new QWidget, "fraEditCommands");
+    auto* editCommands = new QHBoxLayout(fraEditCommands);
+    editCommands->setContentsMargins(0, 0, 0, 0);
+    editCommands->addWidget(cmdProgramSettings);
+    editCommands->addWidget(cmdCancelEdit);
+    edit->addWidget(fraEditCommands);
     v->addLayout(edit);
 
     auto* tabs = Named(new QTabWidget, "tabParameters");

@@ -66,7 +66,6 @@ void frmMain::BuildMenus() {
     tools->setObjectName(QStringLiteral("mnutopTools"));
     tools->setToolTipsVisible(true);
     mnuResetError = Entry(tools, "mnuResetError", tr("Reset &Error"));
-    connect(mnuResetError, &QAction::triggered, this, &frmMain::ResetErrors);
     tools->addSeparator();
     mnuCalVorI = Entry(tools, "mnuCalVorI", tr("&Calibrate Voltage..."), false);
     mnuCalTemperature = Entry(tools, "mnuCalTemperature", tr("Calibrate &Temperature..."), false);
@@ -90,8 +89,6 @@ void frmMain::BuildMenus() {
     mnuAbsoluteTargetStrength =
         Entry(tools, "mnuAbsoluteTargetStrength", tr("&Absolute Target Strength"));
     mnuAbsoluteTargetStrength->setCheckable(true);
-    connect(mnuAbsoluteTargetStrength, &QAction::triggered, this,
-            &frmMain::ToggleAbsoluteTargetStrength);
     tools->addSeparator();
     mnuRemoveUSB = Entry(tools, "mnuRemoveUSB", tr("&Remove USB Connector"), false);
     mnuProgramFirmware = Entry(tools, "mnuProgramFirmware", tr("&Program Firmware"), false);
@@ -112,10 +109,17 @@ void frmMain::BuildMenus() {
 
     mnutopGettingStarted = bar->addAction(tr("&Getting_Started"));
     mnutopGettingStarted->setObjectName(QStringLiteral("mnutopGettingStarted"));
-    connect(mnuCommPort, &QAction::triggered, this, [this] { frmCommPortSelection(*this, this).exec(); });
+    // Dialogs whose buttons start bus jobs never open inside another job (their jobs would wait
+    // for the job that waits for the dialog).
+    connect(mnuCommPort, &QAction::triggered, this, [this] {
+        WhenBusFree(this, QStringLiteral("port dialog"),
+                    [this] { frmCommPortSelection(*this, this).exec(); });
+    });
     connect(mnuSearchOptions, &QAction::triggered, this, [this] { frmSearchOptions(this).exec(); });
-    connect(mnutopGettingStarted, &QAction::triggered, this,
-            [this] { frmGettingStarted(*this, this).exec(); });
+    connect(mnutopGettingStarted, &QAction::triggered, this, [this] {
+        WhenBusFree(this, QStringLiteral("getting started"),
+                    [this] { frmGettingStarted(*this, this).exec(); });
+    });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnutopHelp"));

@@ -189,7 +189,8 @@ void frmMain::InitForNoSensor() {
 }
 
 void frmMain::ResetErrors() {
-    Sensor* s = ShownSensor();
+    const std::shared_ptr<Sensor> held = m_app->SensorRef(m_currentIDTag);
+    Sensor* s = held.get();
     if (!s || s->BootloaderOnly())
         return;
     const bool wasReady = m_ready;

@@ -6,6 +6,7 @@
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
 #include "sensitivity/SchemeTable.h"
+#include "ui/main/BusyControls.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +24,10 @@
 #include <QTimer>
 
 namespace {
+const QString kSearchJob = QStringLiteral("search");
+// How long a bus job may keep the window from its events between two frames.
+constexpr int kEventTurnMs = 20;
+
 void MonitorLog(const QString& line) {
     if (Options().monitorSerial && !line.isEmpty())
         LogSerialBytes(line);
@@ -34,31 +40,95 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     BuildWindow();
     BuildMenus();
     m_editor = std::make_unique<ParameterEditor>(*this);
-    connect(tmrStartUp, &QTimer::timeout, this, &frmMain::StartUpTimerFired);
-    connect(tmrUpdateStatus, &QTimer::timeout, this, &frmMain::UpdateStatusTick);
-    connect(cboSensorID, &QComboBox::currentIndexChanged, this, [this] { SensorSelected(); });
-    connect(cmdEstablishComm, &QPushButton::clicked, this, [this] { EstablishComm(); });
-    connect(cmdResetError, &QPushButton::clicked, this, &frmMain::ResetErrors);
+    ConnectBusCommands();
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
-    connect(cmdManualTrigger, &QPushButton::clicked, this, [this] {
-        Sensor* s = ShownSensor();
-        if (!s)
-            return;
-        try {
-            if (s->FWVersion() < 60)
-                s->Ping();
-            else
-                s->PerformPingSet();
-        } catch (const KestaError& e) {
-            LostCommunicationWithSensor(e.Description());
-        }
-    });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
     FormLoad();
 }
 
-frmMain::~frmMain() { m_closing = true; }
+frmMain::~frmMain() {
+    m_closing = true;
+    m_app->Link().SetBetweenExchanges({});
+}
+
+void frmMain::ConnectBusCommands() {
+    BusGuard& bus = m_app->Bus();
+    m_busyControls = new BusyControls(bus, this);
+    m_busyControls->Add(fraSensorSelect);
+    m_busyControls->Add(fraSensorCommands);
+    m_busyControls->Add(fraEditCommands);
+    // Typing into a box that a search, a read or a read-back is about to refill would be lost.
+    m_busyControls->Add(findChild<QWidget*>(QStringLiteral("tabParameters")));
+    m_busyControls->Add({mnuSaveSettings, mnuRecallSettings, mnuWriteSettingsFile, mnuResetError,
+                         mnuSearchForSensors, mnuAbsoluteTargetStrength, mnuDisplayDefaults,
+                         mnuCommPort, mnutopGettingStarted, mnuCalTemperature, mnuDispTempCal,
+                         mnuRemoveUSB, mnuProgramFirmware, mnuInternal, mnutopShowAcousticData});
+    // The window keeps painting and answering between the frames of a long job; the guard
+    // keeps whatever the user starts meanwhile out of the bus until the job ends.
+    auto sinceTurn = std::make_shared<QElapsedTimer>();
+    sinceTurn->start();
+    m_app->Link().SetBetweenExchanges([&bus, sinceTurn] {
+        // Every exchange or so is often enough to repaint, and costs the bus next to nothing.
+        if (bus.Busy() && sinceTurn->elapsed() >= kEventTurnMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kEventTurnMs);
+            sinceTurn->restart();
+        }
+    });
+    // A close asked for during a job is carried out once the job has let go of the bus.
+    connect(&bus, &BusGuard::busyChanged, this, [this](bool busy) {
+        if (!busy && m_closeRequested)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
+
+    connect(tmrStartUp, &QTimer::timeout, this, &frmMain::StartUpTimerFired);
+    connect(tmrUpdateStatus, &QTimer::timeout, this, [this] {
+        // A tick that falls inside another job is not queued: the poll simply tries again.
+        if (!m_app->Bus().RunIfFree(QStringLiteral("status poll"), [this] { UpdateStatusTick(); }))
+            tmrUpdateStatus->start();
+    });
+    connect(cboSensorID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            RunBusJob(this, QStringLiteral("select sensor"), [this] { SensorSelected(); });
+    });
+    connect(cmdEstablishComm, &QPushButton::clicked, this, [this] {
+        RunBusJob(this, QStringLiteral("establish communication"), [this] { EstablishComm(); });
+    });
+    const auto resetErrors = [this] {
+        RunBusJob(this, QStringLiteral("reset errors"), [this] { ResetErrors(); });
+    };
+    connect(cmdResetError, &QPushButton::clicked, this, resetErrors);
+    connect(mnuResetError, &QAction::triggered, this, resetErrors);
+    connect(mnuAbsoluteTargetStrength, &QAction::triggered, this, [this] {
+        RunBusJob(this, QStringLiteral("absolute target strength"),
+                  [this] { ToggleAbsoluteTargetStrength(); });
+    });
+    connect(cmdManualTrigger, &QPushButton::clicked, this, [this] {
+        RunBusJob(this, QStringLiteral("trigger"), [this] { ManualTrigger(); });
+    });
+}
+
+void frmMain::ManualTrigger() {
+    Sensor* s = ShownSensor();
+    if (!s)
+        return;
+    try {
+        if (s->FWVersion() < 60)
+            s->Ping();
+        else
+            s->PerformPingSet();
+    } catch (const KestaError& e) {
+        LostCommunicationWithSensor(e.Description());
+    }
+}
+
+void frmMain::RunBusJob(QObject* context, const QString& name, std::function<void()> job) {
+    m_app->Bus().Run(context, name, std::move(job));
+}
+
+void frmMain::WhenBusFree(QObject* context, const QString& name, std::function<void()> fn) {
+    m_app->Bus().WhenFree(context, name, std::move(fn));
+}
 
 void frmMain::FormLoad() {
     LogDiagnostic(QStringLiteral("frmMain.Form_Load - start"));
@@ -102,6 +172,14 @@ void frmMain::FormLoad() {
 }
 
 void frmMain::StartUpTimerFired() {
+    tmrStartUp->stop();
+    // A search asked for while another job holds the bus (a lost sensor, a new port, a click
+    // during programming) starts once that job has ended, never inside it.
+    RunBusJob(this, kSearchJob, [this] { StartUpStage(); });
+}
+
+void frmMain::StartUpStage() {
+    // This search answers every request made before it began.
     tmrStartUp->stop();
     MonitorLog(QStringLiteral("Start Up Timer Disabled in frmMain.tmrStartUp_Timer"));
     m_ready = false;
@@ -239,7 +317,9 @@ void frmMain::ArmStartUpTimer(const QString& monitorLogLine) {
 
 void frmMain::StopStatusTimer() { tmrUpdateStatus->stop(); }
 
-bool frmMain::SearchPending() const { return m_searching || tmrStartUp->isActive(); }
+bool frmMain::SearchPending() const {
+    return m_searching || tmrStartUp->isActive() || m_app->Bus().Waiting().contains(kSearchJob);
+}
 
 int frmMain::SensorsOnLine() const { return static_cast<int>(m_app->Found().size()); }
 
@@ -259,6 +339,13 @@ void frmMain::ProgramFirmware() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     m_closing = true;
+    if (m_app->Bus().Busy()) {
+        // Nothing is taken down under a running job: it sees m_closing at its next safe point,
+        // and the window closes when it has ended.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     tmrUpdateStatus->stop();
     tmrStartUp->stop();
     m_app->Link().CloseCommPort();

@@ -36,9 +36,12 @@ private:
 void frmMain::UpdateStatusTick() {
     tmrUpdateStatus->stop();
     tmrUpdateStatus->setInterval(220);
-    Sensor* sensor = ShownSensor();
-    // A poll already under way (its waits let timers run) must not be entered again.
-    if (m_polling || m_closing || !sensor || sensor->BootloaderOnly())
+    // Held for the tick: nothing may free the sensor while its waits let events run.
+    const std::shared_ptr<Sensor> held = m_app->SensorRef(m_currentIDTag);
+    Sensor* sensor = held.get();
+    // A poll already under way (its waits let timers run) must not be entered again; an edit
+    // that began since the timer was armed keeps the poll off.
+    if (m_polling || m_closing || !sensor || sensor->BootloaderOnly() || m_editor->InEditMode())
         return;
     BusyMark busy(m_polling);
     int failures = 0;
