@@ -4,6 +4,7 @@
 #include "EditFixture.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -103,7 +104,7 @@ TEST_F(BusJobs, ASearchAskedForDuringTheProgrammingRestartWaitsUntilTheProgrammi
     sim->ResetCounters();
     WhenBusSees(119, [&] {
         // The user's menu entry, the start-up timer any lost sensor arms, and the poll's timer.
-        greyedDuringRestart = !w.mnuSearchForSensors->isEnabled() &&
+        greyedDuringRestart = !w.findChild<QMenu*>("mnutopTools")->isEnabled() &&
                               !w.cmdChangeIDTag->isEnabled() && !w.cboSensorID->isEnabled();
         w.mnuSearchForSensors->trigger();
         w.tmrStartUp->start(0);

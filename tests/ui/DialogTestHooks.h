@@ -32,6 +32,7 @@ public:
         });
     }
     void StopStatusTimer() override { ++statusStops; }
+    void ResumeStatusPoll() override { ++statusResumes; }
     bool SearchPending() const override { return pending; }
     int SensorsOnLine() const override { return sensorsOnLine; }
     void EstablishComm() override {
@@ -58,6 +59,7 @@ public:
     QStringList armed;
     QStringList jobs;
     int statusStops = 0;
+    int statusResumes = 0;
     int establishCalls = 0;
     int programCalls = 0;
     bool modalWhenCalled = false;

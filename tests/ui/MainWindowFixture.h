@@ -43,7 +43,7 @@ public:
     void StartBus(const QString& scenario, const QString& traceFile = {}) {
         kestasim::SimOptions o;
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
-        o.fast = true;
+        o.fast = !wireTimed;
         o.traceFile = traceFile;
         sim = std::make_unique<kestasim::SimBus>(o);
         QString error;
@@ -90,6 +90,8 @@ public:
 
     bool SearchDone() const { return window->Ready() && !window->SearchPending(); }
 
+    // Real 19200-baud timing on the simulated bus (set before StartBus); fast otherwise.
+    bool wireTimed = false;
     std::unique_ptr<kestasim::SimBus> sim;
     std::unique_ptr<frmMain> window;
     RecordingPrompter prompter;

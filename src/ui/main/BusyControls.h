@@ -14,9 +14,9 @@ class QWidget;
 // window would flicker four times a second, and a click that lands in it waits those few
 // milliseconds instead.
 //
-// Containers are disabled rather than the controls themselves, and actions through a group, so
-// that each control keeps the enabled state the window gives it (even one given during the job)
-// and shows it again when the job ends.
+// Containers (plain widgets, or whole menus) are disabled rather than the controls themselves,
+// and actions through a group, so that each control keeps the enabled state the window gives it
+// (even one given during the job) and shows it again when the job ends.
 class BusyControls : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "base/DiagnosticLog.h"
 #include "core/RunOptions.h"
 #include "sensor/RoutineLog.h"
+#include "ui/main/ParameterEditor.h"
 #include "ui/main/PrintThisForm.h"
 #include "ui/main/SettingsFileCommands.h"
 #include "ui/main/frmChangeIDTag.h"
@@ -53,6 +54,8 @@ MainWindowCommands::MainWindowCommands(frmMain& window) : QObject(&window), m_wi
             &MainWindowCommands::RefreshEnabled);
     // A search or a selection that had to wait for the bus ends after the signals above.
     connect(&window.App().Bus(), &BusGuard::busyChanged, this, &MainWindowCommands::RefreshEnabled);
+    connect(&window.Editor(), &ParameterEditor::editModeChanged, this,
+            &MainWindowCommands::RefreshEnabled);
     RefreshEnabled();
 }
 
@@ -62,7 +65,8 @@ void MainWindowCommands::RefreshEnabled() {
     m_window.mnuSaveSettings->setEnabled(withFirmware);
     m_window.mnuRecallSettings->setEnabled(withFirmware);
     m_window.mnuWriteSettingsFile->setEnabled(withFirmware);
-    m_window.cmdChangeIDTag->setEnabled(withFirmware &&
+    // A new ID tag means a new search, which would throw an edit away.
+    m_window.cmdChangeIDTag->setEnabled(withFirmware && !m_window.Editor().InEditMode() &&
                                         m_window.CurrentIDTag() != kUnchangeableIDTag);
 }
 

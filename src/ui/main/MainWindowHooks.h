@@ -19,6 +19,8 @@ public:
     // serial-monitor option the log line is written first.
     virtual void ArmStartUpTimer(const QString& monitorLogLine) = 0;
     virtual void StopStatusTimer() = 0;
+    // Starts the status poll again if a sensor with firmware is shown and nothing keeps it off.
+    virtual void ResumeStatusPoll() = 0;
     // True while a search requested by ArmStartUpTimer is pending or running.
     virtual bool SearchPending() const = 0;
     // Sensors accepted by the last search.

@@ -37,4 +37,11 @@ void MessageList::AppendToLine(int index, const QString& more) {
     viewport()->repaint();
 }
 
-QString MessageList::LastLine() const { return count() > 0 ? item(count() - 1)->text() : QString(); }
+void MessageList::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    scrollToBottom();
+}
+
+QString MessageList::LastLine() const {
+    return count() > 0 ? item(count() - 1)->text() : QString();
+}

@@ -22,6 +22,10 @@ public:
 signals:
     void searchLineClicked();
 
+protected:
+    // The newest line stays in view when the list is made smaller.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QString m_lastMessage;
     int m_lastIndex = -1;

@@ -24,9 +24,12 @@ bool NumericKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     // A paste could bring in anything; the other shortcuts (select, copy, undo) type nothing.
     if (key->matches(QKeySequence::Paste))
         return true;
+    const QString text = key->text();
+    // An Alt+letter that no menu took must not type its letter (it would read as 0).
+    if ((key->modifiers() & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint())
+        return true;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint())
         return false; // types nothing
     if (text.size() != 1)

@@ -209,28 +209,36 @@ void ParameterEditor::EditMode(bool on) {
     w.cmdProgramSettings->setVisible(on);
     w.lblEditMode->setVisible(on);
     w.lblStatus->setVisible(!on);
-    QAction* units = w.mnutopUnits->menuAction();
+    // Whatever would reload the form from the sensor (and so throw the edits away) or change
+    // what it shows is off while the user edits; each gets its own state back afterwards.
+    const QList<QWidget*> widgets = {w.cboSensorID, w.cmdManualTrigger, w.cmdResetError,
+                                     w.cmdEstablishComm};
+    const QList<QAction*> actions = {w.mnuCalVorI, w.mnutopUnits->menuAction(), w.mnuResetError,
+                                     w.mnuSearchForSensors, w.mnuCommPort};
     if (on) {
         w.tmrUpdateStatus->stop();
-        // Entries that are off for other reasons (no sensor, a later release) stay off after.
         // The controls' own states: a bus job may have greyed their containers meanwhile.
-        m_enabledBefore = {BusyControls::OwnEnabled(w.cboSensorID),
-                           BusyControls::OwnEnabled(w.cmdManualTrigger), w.mnuCalVorI->isEnabled(),
-                           units->isEnabled()};
-        w.cboSensorID->setEnabled(false);
-        w.cmdManualTrigger->setEnabled(false);
-        w.mnuCalVorI->setEnabled(false);
-        units->setEnabled(false);
+        m_enabledBefore.clear();
+        for (QWidget* c : widgets) {
+            m_enabledBefore << BusyControls::OwnEnabled(c);
+            c->setEnabled(false);
+        }
+        for (QAction* a : actions) {
+            m_enabledBefore << a->isEnabled();
+            a->setEnabled(false);
+        }
     } else {
-        w.cboSensorID->setEnabled(m_enabledBefore[0]);
-        w.cmdManualTrigger->setEnabled(m_enabledBefore[1]);
-        w.mnuCalVorI->setEnabled(m_enabledBefore[2]);
-        units->setEnabled(m_enabledBefore[3]);
+        int i = 0;
+        for (QWidget* c : widgets)
+            c->setEnabled(m_enabledBefore.value(i++, true));
+        for (QAction* a : actions)
+            a->setEnabled(m_enabledBefore.value(i++, true));
         Sensor* s = w.ShownSensor();
         if (w.m_app->automaticStatusUpdate && s && !s->BootloaderOnly() &&
             !w.tmrStartUp->isActive())
             w.tmrUpdateStatus->start(220);
     }
+    emit editModeChanged(on);
     LogDiagnostic(QStringLiteral("frmMain.EditMode - end"));
 }
 

@@ -85,6 +85,9 @@ public:
     // The controls on the blinking list (rejected entries), for tests and printing.
     QList<QWidget*> BlinkingControls() const;
 
+signals:
+    void editModeChanged(bool on);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,7 +121,7 @@ private:
     bool m_validating = false;
     bool m_programming = false;
     bool m_marking = false;
-    std::array<bool, 4> m_enabledBefore{true, true, true, true};
+    QList<bool> m_enabledBefore; // the commands edit mode switches off, as they were
     QList<QPointer<QWidget>> m_blinking;
     int m_blinkCount = 0;
     DisplayDefaults m_defaults;

@@ -2,9 +2,11 @@
 
 #include "base/KestaError.h"
 #include "core/UserSelections.h"
+
 #include "sensor/RoutineLog.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/frmMain.h"
+#include <algorithm>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -93,8 +95,21 @@ void frmChangeIDTag::cmdOk_Click() {
     }
     // Stored at once: the search that follows selects the sensor by this key, and a crash before
     // the program closes must not send the user looking for the old tag.
+    const int oldTag = m_main.CurrentIDTag();
     Selections().LastDisplayedIDTag = newTag;
+    // The search that follows must reach the new tag, wherever the stored range lies.
+    UserSelections& s = Selections();
+    const bool widen = newTag < s.StartSearchID || newTag > s.StopSearchID;
+    if (widen) {
+        s.StartSearchID = std::min(s.StartSearchID, newTag);
+        s.StopSearchID = std::max(s.StopSearchID, newTag);
+    }
     SaveUserSelections(Selections());
+    m_main.Message1(QStringLiteral("ID Tag changed from %1 to %2").arg(oldTag).arg(newTag));
+    if (widen)
+        m_main.Message1(QStringLiteral("Search range widened to %1 to %2 to find it")
+                            .arg(s.StartSearchID)
+                            .arg(s.StopSearchID));
     m_main.ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmChangeIDTag.cmdOK_Click"));
     m_changeMade = true;
     accept();

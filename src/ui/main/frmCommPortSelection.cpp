@@ -88,6 +88,8 @@ bool frmCommPortSelection::ApplyPortNumber() {
         Prompter::Current().Ask(QStringLiteral("Error Opening Port"),
                                 QStringLiteral("Port %1 cannot be opened.").arg(n),
                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        // The port in use is still open: its sensor goes on being shown live.
+        m_hooks.ResumeStatusPoll();
         txtCommPortNumber->setFocus();
         txtCommPortNumber->selectAll();
         LogDiagnostic(QStringLiteral("frmCommPortSelection.cmdOK_Click - end"));

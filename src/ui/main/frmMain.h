@@ -6,6 +6,7 @@
 #include "sensor/OndoModule.h"
 #include "ui/main/MainWindowHooks.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
 
@@ -56,6 +57,7 @@ public:
     int CommPort() const override;
     void ArmStartUpTimer(const QString& monitorLogLine) override;
     void StopStatusTimer() override;
+    void ResumeStatusPoll() override;
     bool SearchPending() const override;
     int SensorsOnLine() const override;
     void EstablishComm() override;
@@ -91,6 +93,7 @@ public:
     QLabel* lblFactoryDescription = nullptr;
     QLabel* lblOnLine = nullptr;
     QLabel* lblNoSensors = nullptr;
+    QLabel* lblLive = nullptr; // says so when the readout is not live
     QGroupBox* fraErrors = nullptr;
     QCheckBox* chkEEReplacementErr = nullptr;
     QCheckBox* chkBrownOutErr = nullptr;
@@ -168,6 +171,7 @@ public:
     QTimer* tmrStartUp = nullptr;
     QTimer* tmrUpdateStatus = nullptr;
     QTimer* tmrBlinkBad = nullptr;
+    QTimer* tmrLiveCheck = nullptr;
 
     // menus (entries of later work are present and disabled, saying so in their tooltip)
     QAction* mnuSaveSettings = nullptr;
@@ -238,6 +242,9 @@ private:
     void RunSearch();
     void ConnectBusCommands();
     void EndProgram();
+    // Size, place and dock of the window, kept in the settings store between runs.
+    void SaveWindowLayout() const;
+    void RestoreWindowLayout();
 
     // SearchHost
     int Message(const QString& text) override;
@@ -277,6 +284,7 @@ private:
     bool PollOnce(Sensor& sensor);
     void ShowStatus(Sensor& sensor);
     void DisplaySensorTemperature();
+    void ShowWhetherLive();
     QString OutputText(Sensor& sensor);
     void ResetErrors();
     void ManualTrigger();
@@ -306,4 +314,7 @@ private:
     bool m_polling = false;
     bool m_outageReported = false;
     QList<QLabel*> m_distanceUnitLabels; // beside the distance boxes
+    bool m_hasReading = false;           // the status box shows a reading
+    QElapsedTimer m_sinceReading;
+    QString m_readingTime; // time of day of the reading shown
 };

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 template <class W> W* Named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -26,7 +28,10 @@ template <class W> W* Named(W* w, const char* name) {
 
 QLineEdit* Edit(const char* name, int maxChars = 10) {
     auto* e = Named(new QLineEdit, name);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxChars + 3));
+    const int digit = e->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    e->setMaximumWidth(digit * (maxChars + 3));
+    // A small window scrolls the parameters rather than squashing the boxes to slivers.
+    e->setMinimumWidth(digit * (std::min(maxChars, 8) + 2));
     return e;
 }
 
@@ -95,6 +100,10 @@ void frmMain::BuildWindow() {
     v->addLayout(top);
 
     v->addWidget(BuildStatusBox());
+    // Edit mode hides the status box; its place stays, so nothing moves under the mouse.
+    QSizePolicy keepPlace = lblStatus->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblStatus->setSizePolicy(keepPlace);
 
     auto* edit = new QHBoxLayout;
     lblEditMode = Label("lblEditMode", tr("Edit Mode: change the values, then program the sensor"));
@@ -114,7 +123,11 @@ void frmMain::BuildWindow() {
     tabs->addTab(BuildOutputPage(), tr("&Output"));
     tabs->addTab(BuildSamplingPage(), tr("Sampling && &Misc"));
     tabs->addTab(BuildSensitivityPage(), tr("Sensiti&vity"));
-    v->addWidget(tabs, 1);
+    auto* scroll = Named(new QScrollArea, "scrollParameters");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(tabs);
+    v->addWidget(scroll, 1);
     setCentralWidget(central);
 
     auto* dock = Named(new QDockWidget(tr("Messages")), "dockMessages");
@@ -129,6 +142,8 @@ void frmMain::BuildWindow() {
     tmrUpdateStatus = Named(new QTimer(this), "tmrUpdateStatus");
     tmrUpdateStatus->setInterval(220);
     tmrBlinkBad = Named(new QTimer(this), "tmrBlinkBad");
+    tmrLiveCheck = Named(new QTimer(this), "tmrLiveCheck");
+    tmrLiveCheck->setInterval(500);
 }
 
 QWidget* frmMain::BuildStatusBox() {
@@ -181,6 +196,9 @@ QWidget* frmMain::BuildStatusBox() {
         e->addWidget(c);
     }
     g->addWidget(fraErrors, 0, 4, 4, 1);
+    lblLive = Label("lblLive");
+    lblLive->setStyleSheet(QStringLiteral("color: #a00000;"));
+    g->addWidget(lblLive, 4, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     return lblStatus;

@@ -48,6 +48,8 @@ void frmMain::ClearStatusBox() {
         l->clear();
     lblDistUnits->hide();
     fraErrors->hide();
+    m_hasReading = false;
+    ShowWhetherLive();
 }
 
 void frmMain::ClearAll() {

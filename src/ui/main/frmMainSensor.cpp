@@ -205,6 +205,7 @@ void frmMain::ResetErrors() {
         return;
     }
     m_ready = wasReady;
+    Message1(QStringLiteral("Errors reset on the sensor with ID Tag %1").arg(m_currentIDTag));
 }
 
 void frmMain::ToggleAbsoluteTargetStrength() {

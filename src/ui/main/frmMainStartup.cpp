@@ -16,11 +16,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -41,6 +42,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     BuildMenus();
     m_editor = std::make_unique<ParameterEditor>(*this);
     ConnectBusCommands();
+    RestoreWindowLayout();
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
@@ -60,10 +62,11 @@ void frmMain::ConnectBusCommands() {
     m_busyControls->Add(fraEditCommands);
     // Typing into a box that a search, a read or a read-back is about to refill would be lost.
     m_busyControls->Add(findChild<QWidget*>(QStringLiteral("tabParameters")));
-    m_busyControls->Add({mnuSaveSettings, mnuRecallSettings, mnuWriteSettingsFile, mnuResetError,
-                         mnuSearchForSensors, mnuAbsoluteTargetStrength, mnuDisplayDefaults,
-                         mnuCommPort, mnutopGettingStarted, mnuCalTemperature, mnuDispTempCal,
-                         mnuRemoveUSB, mnuProgramFirmware, mnuInternal, mnutopShowAcousticData});
+    // Whole menus rather than their entries: each entry keeps its own state for edit mode and
+    // the sensor shown. The menu bar's own entries go through an action group.
+    for (const char* menu : {"mnutopFile", "mnutopTools", "mnutopSettings"})
+        m_busyControls->Add(findChild<QWidget*>(QLatin1String(menu)));
+    m_busyControls->Add({mnutopGettingStarted, mnutopShowAcousticData});
     // The window keeps painting and answering between the frames of a long job; the guard
     // keeps whatever the user starts meanwhile out of the bus until the job ends.
     auto sinceTurn = std::make_shared<QElapsedTimer>();
@@ -82,6 +85,8 @@ void frmMain::ConnectBusCommands() {
     });
 
     connect(tmrStartUp, &QTimer::timeout, this, &frmMain::StartUpTimerFired);
+    connect(tmrLiveCheck, &QTimer::timeout, this, &frmMain::ShowWhetherLive);
+    tmrLiveCheck->start();
     connect(tmrUpdateStatus, &QTimer::timeout, this, [this] {
         // A tick that falls inside another job is not queued: the poll simply tries again.
         if (!m_app->Bus().RunIfFree(QStringLiteral("status poll"), [this] { UpdateStatusTick(); }))
@@ -103,9 +108,8 @@ void frmMain::ConnectBusCommands() {
         RunBusJob(this, QStringLiteral("absolute target strength"),
                   [this] { ToggleAbsoluteTargetStrength(); });
     });
-    connect(cmdManualTrigger, &QPushButton::clicked, this, [this] {
-        RunBusJob(this, QStringLiteral("trigger"), [this] { ManualTrigger(); });
-    });
+    connect(cmdManualTrigger, &QPushButton::clicked, this,
+            [this] { RunBusJob(this, QStringLiteral("trigger"), [this] { ManualTrigger(); }); });
 }
 
 void frmMain::ManualTrigger() {
@@ -181,6 +185,10 @@ void frmMain::StartUpTimerFired() {
 void frmMain::StartUpStage() {
     // This search answers every request made before it began.
     tmrStartUp->stop();
+    // The search refills the form: an edit cannot outlive it (it is over when the sensor that
+    // was being edited is lost), and the commands edit mode held off are needed again.
+    m_editor->EditMode(false);
+    ClearStatusBox();
     MonitorLog(QStringLiteral("Start Up Timer Disabled in frmMain.tmrStartUp_Timer"));
     m_ready = false;
     m_app->masterSchemes = SensitivitySchemes{};
@@ -286,48 +294,84 @@ void frmMain::FillSensorList(const QList<int>& found, int lastDisplayed) {
     m_filling = false;
 }
 
-void frmMain::HideEstablishComm() { cmdEstablishComm->hide(); }
-
-void frmMain::ProcessEvents() { ProcessEventsBriefly(); }
-
-int frmMain::Message1(const QString& text) { return lstMessages->Message1(text); }
-
-bool frmMain::OpenCommPort(int port) {
-    Selections().CommPort = port;
-    SaveCommPort(port);
-    m_app->Link().SetPortNumber(port);
-    try {
-        m_app->Link().OpenCommPort();
-        return true;
-    } catch (const KestaError&) {
-        cmdChangeIDTag->setEnabled(false);
-        cmdResetError->setEnabled(false);
-        mnuCalVorI->setEnabled(false);
-        mnuResetError->setEnabled(false);
-        return false;
-    }
+void frmMain::HideEstablishComm() {
+    cmdEstablishComm->hide();
 }
 
-int frmMain::CommPort() const { return m_app->Link().PortNumber(); }
+void frmMain::ProcessEvents() {
+    ProcessEventsBriefly();
+}
+
+int frmMain::Message1(const QString& text) {
+    return lstMessages->Message1(text);
+}
+
+bool frmMain::OpenCommPort(int port) {
+    SensorCommunication& link = m_app->Link();
+    const int previous = link.PortNumber();
+    const bool previousOpen = link.PortIsOpen();
+    link.SetPortNumber(port);
+    try {
+        link.OpenCommPort();
+    } catch (const KestaError&) {
+        // A port that did not open is not stored, and the one in use stays in use: the next
+        // start must not fail on it, nor this run lose a bus that worked.
+        if (previousOpen && previous != port) {
+            link.SetPortNumber(previous);
+            try {
+                link.OpenCommPort();
+            } catch (const KestaError&) {
+            }
+        }
+        if (!link.PortIsOpen()) {
+            cmdChangeIDTag->setEnabled(false);
+            cmdResetError->setEnabled(false);
+            mnuCalVorI->setEnabled(false);
+            mnuResetError->setEnabled(false);
+        }
+        return false;
+    }
+    Selections().CommPort = port;
+    SaveCommPort(port);
+    // A single-wire bus echoes every frame; the link must know before the first exchange.
+    link.AutoSetSingleWireComm();
+    return true;
+}
+
+void frmMain::ResumeStatusPoll() {
+    Sensor* s = ShownSensor();
+    if (s && !s->BootloaderOnly() && m_app->automaticStatusUpdate && !m_editor->InEditMode() &&
+        !SearchPending())
+        tmrUpdateStatus->start(220);
+}
+
+int frmMain::CommPort() const {
+    return m_app->Link().PortNumber();
+}
 
 void frmMain::ArmStartUpTimer(const QString& monitorLogLine) {
     MonitorLog(monitorLogLine);
     tmrStartUp->start(50);
 }
 
-void frmMain::StopStatusTimer() { tmrUpdateStatus->stop(); }
+void frmMain::StopStatusTimer() {
+    tmrUpdateStatus->stop();
+}
 
 bool frmMain::SearchPending() const {
     return m_searching || tmrStartUp->isActive() || m_app->Bus().Waiting().contains(kSearchJob);
 }
 
-int frmMain::SensorsOnLine() const { return static_cast<int>(m_app->Found().size()); }
+int frmMain::SensorsOnLine() const {
+    return static_cast<int>(m_app->Found().size());
+}
 
 void frmMain::EstablishComm() {
     CloseNoFirmwareNotices();
     m_app->Link().CloseCommPort();
     try {
         m_app->Link().OpenCommPort();
+        m_app->Link().AutoSetSingleWireComm();
     } catch (const KestaError&) {
     }
     ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.mnuSearchForSensors_Click"));
@@ -350,8 +394,23 @@ void frmMain::closeEvent(QCloseEvent* event) {
     tmrStartUp->stop();
     m_app->Link().CloseCommPort();
     SaveUserSelections(Selections());
+    SaveWindowLayout();
     EndProgram();
     event->accept();
+}
+
+void frmMain::SaveWindowLayout() const {
+    QSettings store(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+    store.setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    store.setValue(QStringLiteral("Window/State"), saveState());
+}
+
+void frmMain::RestoreWindowLayout() {
+    QSettings store(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+    const QByteArray geometry = store.value(QStringLiteral("Window/Geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(920, 860);
+    restoreState(store.value(QStringLiteral("Window/State")).toByteArray());
 }
 
 void frmMain::EndProgram() {

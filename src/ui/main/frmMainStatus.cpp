@@ -1,4 +1,5 @@
 // The status poll: one fresh status frame of the shown sensor every 220 ms.
+#include "base/Prompter.h"
 #include "base/Wait.h"
 #include "core/DisplayTables.h"
 #include "core/ModelControls.h"
@@ -9,7 +10,7 @@
 #include "ui/main/MessageList.h"
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
-#include "base/Prompter.h"
+#include <QTime>
 #include <QTimer>
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 
 namespace {
 const QString kLostCommunication = QStringLiteral("Lost communication to sensor");
+constexpr int kLiveForMs = 1500;
 
 // Runs a flag back to its old value when the scope ends, however it ends.
 class BusyMark {
@@ -59,13 +61,17 @@ void frmMain::UpdateStatusTick() {
                     continue;
                 }
                 if (Options().factoryMode && !m_app->searchUntilFound)
-                    Prompter::Current().Ask(QStringLiteral("Factory Message"),
-                                            QStringLiteral("Error detected in tmrUpdateStatus_Timer:\n") +
-                                                e.Description());
+                    Prompter::Current().Ask(
+                        QStringLiteral("Factory Message"),
+                        QStringLiteral("Error detected in tmrUpdateStatus_Timer:\n") +
+                            e.Description());
                 Message1(kLostCommunication);
+                Message1(QStringLiteral("The sensor with ID Tag %1 stopped answering; searching "
+                                        "the bus again.")
+                             .arg(m_currentIDTag));
                 if (Options().monitorSerial)
-                    LogSerialBytes(
-                        QStringLiteral("Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(3)"));
+                    LogSerialBytes(QStringLiteral(
+                        "Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(3)"));
                 tmrStartUp->start(50);
                 return;
             }
@@ -76,8 +82,8 @@ void frmMain::UpdateStatusTick() {
             if (m_app->searchUntilFound) {
                 ClearAll();
                 if (Options().monitorSerial)
-                    LogSerialBytes(
-                        QStringLiteral("Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(2)"));
+                    LogSerialBytes(QStringLiteral(
+                        "Start Up Timer Enabled in frmMain.tmrUpdateStatus_Timer(2)"));
                 tmrStartUp->start(50);
                 return;
             }
@@ -92,6 +98,20 @@ void frmMain::UpdateStatusTick() {
     // An edit begun while this poll waited keeps the poll off until it ends.
     if (m_app->automaticStatusUpdate && !tmrStartUp->isActive() && !m_editor->InEditMode())
         tmrUpdateStatus->start();
+}
+
+void frmMain::ShowWhetherLive() {
+    // A reading counts as live while the poll runs and its last answer is fresh; anything that
+    // stops the poll (a failed port, a lost sensor, a dialog) shows here within a second.
+    const bool live = (tmrUpdateStatus->isActive() || m_polling) && m_sinceReading.isValid() &&
+                      m_sinceReading.elapsed() < kLiveForMs;
+    const bool stale = m_hasReading && !live;
+    lblLive->setText(stale
+                         ? QStringLiteral("Not live: the readings above are from ") + m_readingTime
+                         : QString());
+    for (QLabel* l : {lblAvgDist, lblDistUnits, lblTargetDetected, lblTargStren, lblTemperature,
+                      lblTempUnits, lblOutputValue, lblOutputUnits})
+        l->setEnabled(!stale);
 }
 
 void frmMain::ShowStatus(Sensor& s) {
@@ -123,6 +143,10 @@ void frmMain::ShowStatus(Sensor& s) {
     } else {
         fraErrors->hide();
     }
+    m_hasReading = true;
+    m_sinceReading.start();
+    m_readingTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    ShowWhetherLive();
 }
 
 QString frmMain::OutputText(Sensor& s) {
@@ -140,18 +164,17 @@ QString frmMain::OutputText(Sensor& s) {
     const auto value = [](QLineEdit* e) {
         return static_cast<int32_t>(std::lround(e->text().toDouble() * 1000.0));
     };
-    const double out = DisplayTables::LinearOutput(m_currentDistance, m_range1,
-                                                   value(txtVoltsOrMilliamps1), m_range2,
-                                                   value(txtVoltsOrMilliamps2));
+    const double out =
+        DisplayTables::LinearOutput(m_currentDistance, m_range1, value(txtVoltsOrMilliamps1),
+                                    m_range2, value(txtVoltsOrMilliamps2));
     return DisplayTables::FormatNumber(out / 1000.0, QStringLiteral("##0.00"));
 }
 
 QString frmMain::TemperatureText(int32_t count) const {
     const double c = TemperatureConversion::CountToCelsius(count, m_record.LowVoltage);
     const bool fahrenheit = Selections().TemperatureUnits != 0;
-    return DisplayTables::FormatNumber(fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c)
-                                                  : c,
-                                       QStringLiteral("##0.0"));
+    return DisplayTables::FormatNumber(
+        fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, QStringLiteral("##0.0"));
 }
 
 void frmMain::DisplaySensorTemperature() {
