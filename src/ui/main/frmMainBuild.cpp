@@ -100,10 +100,6 @@ void frmMain::BuildWindow() {
     v->addLayout(top);
 
     v->addWidget(BuildStatusBox());
-    // Edit mode hides the status box; its place stays, so nothing moves under the mouse.
-    QSizePolicy keepPlace = lblStatus->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    lblStatus->setSizePolicy(keepPlace);
 
     auto* edit = new QHBoxLayout;
     lblEditMode = Label("lblEditMode", tr("Edit Mode: change the values, then program the sensor"));
@@ -118,6 +114,15 @@ void frmMain::BuildWindow() {
     editCommands->addWidget(cmdCancelEdit);
     edit->addWidget(fraEditCommands);
     v->addLayout(edit);
+
+    // Edit mode swaps the status box for the edit row; both keep their place when hidden, so
+    // nothing moves under the mouse at the first keystroke.
+    for (QWidget* keep : std::initializer_list<QWidget*>{lblStatus, lblEditMode, cmdProgramSettings,
+                                                         cmdCancelEdit}) {
+        QSizePolicy p = keep->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        keep->setSizePolicy(p);
+    }
 
     auto* tabs = Named(new QTabWidget, "tabParameters");
     tabs->addTab(BuildOutputPage(), tr("&Output"));
@@ -152,7 +157,8 @@ QWidget* frmMain::BuildStatusBox() {
 
     lblAvgDist = Reading("lblAvgDist", 22);
     // Wide enough for the longest reading, right-aligned so the digits stay put as they change.
-    lblAvgDist->setMinimumWidth(lblAvgDist->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")));
+    lblAvgDist->setMinimumWidth(
+        lblAvgDist->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")));
     lblAvgDist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblDistUnits = Label("lblDistUnits");
     QFont big = lblDistUnits->font();
