@@ -99,10 +99,19 @@ void frmMain::BuildWindow() {
     top->addWidget(fraSensorCommands);
     v->addLayout(top);
 
-    v->addWidget(BuildStatusBox());
-
-    auto* edit = new QHBoxLayout;
+    // Edit mode swaps the status box for the edit row in the same place, and both keep their
+    // size when hidden, so nothing moves under the mouse at the first keystroke.
+    auto* statusOrEdit = new QWidget;
+    auto* cell = new QGridLayout(statusOrEdit);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(BuildStatusBox(), 0, 0);
+    auto* editRow = new QWidget;
+    auto* edit = new QHBoxLayout(editRow);
     lblEditMode = Label("lblEditMode", tr("Edit Mode: change the values, then program the sensor"));
+    QFont emphasis = lblEditMode->font();
+    emphasis.setPointSize(emphasis.pointSize() + 2);
+    emphasis.setBold(true);
+    lblEditMode->setFont(emphasis);
     cmdProgramSettings = Named(new QPushButton(tr("&Program Sensor")), "cmdProgramSettings");
     cmdCancelEdit = Named(new QPushButton(tr("Ca&ncel")), "cmdCancelEdit");
     edit->addWidget(lblEditMode);
@@ -113,10 +122,8 @@ void frmMain::BuildWindow() {
     editCommands->addWidget(cmdProgramSettings);
     editCommands->addWidget(cmdCancelEdit);
     edit->addWidget(fraEditCommands);
-    v->addLayout(edit);
-
-    // Edit mode swaps the status box for the edit row; both keep their place when hidden, so
-    // nothing moves under the mouse at the first keystroke.
+    cell->addWidget(editRow, 0, 0, Qt::AlignVCenter);
+    v->addWidget(statusOrEdit);
     for (QWidget* keep : std::initializer_list<QWidget*>{lblStatus, lblEditMode, cmdProgramSettings,
                                                          cmdCancelEdit}) {
         QSizePolicy p = keep->sizePolicy();

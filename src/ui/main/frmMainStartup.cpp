@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -409,8 +410,12 @@ void frmMain::RestoreWindowLayout() {
     QSettings store(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
     const QByteArray geometry = store.value(QStringLiteral("Window/Geometry")).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(920, 860);
-    restoreState(store.value(QStringLiteral("Window/State")).toByteArray());
+        resize(960, 900);
+    if (!restoreState(store.value(QStringLiteral("Window/State")).toByteArray())) {
+        // A first run: the parameters get the room, the messages a few lines.
+        if (auto* dock = findChild<QDockWidget*>(QStringLiteral("dockMessages")))
+            resizeDocks({dock}, {lstMessages->fontMetrics().height() * 8}, Qt::Vertical);
+    }
 }
 
 void frmMain::EndProgram() {
