@@ -328,9 +328,13 @@ bool ParameterEditor::ValidateBox(const Box& b) {
     QLineEdit* e = b.edit;
     const double value = EditValues::Number(e->text());
     const auto intText = [](double v) { return QString::number(static_cast<int64_t>(v)); };
+    // Normalised like any other, but not held to the window's limits.
+    const bool held = b.kind != Kind::Distance && Untouched(b);
     const auto outOfRange = [&](double v, const EditLimit& l, const QString& low,
                                 const QString& high, const std::function<QString(int32_t)>& show,
                                 const QString& tail) -> std::optional<QString> {
+        if (held)
+            return std::nullopt;
         if (v < l.min)
             return low + show(l.min) + tail;
         if (v > l.max)
@@ -338,15 +342,13 @@ bool ParameterEditor::ValidateBox(const Box& b) {
         return std::nullopt;
     };
     const auto plain = [](int32_t v) { return QString::number(v); };
-    if (b.kind != Kind::Distance && Untouched(b))
-        return true;
     switch (b.kind) {
     case Kind::Distance:
         return ValidateDistance(b);
     case Kind::Hysteresis: {
         const int32_t h = std::abs(static_cast<int32_t>(value));
         Rewrite(e, QString::number(h));
-        if (h > m_limits.hysteresis.max)
+        if (!held && h > m_limits.hysteresis.max)
             return Reject(e, QStringLiteral("Hysteresis must be <= ") +
                                  QString::number(m_limits.hysteresis.max) + QStringLiteral(" %"));
         return true;
