@@ -38,6 +38,16 @@ int32_t DistanceMinimum(const SensorDependentValues& sensor, bool closeTargetChe
     return OndoModule::MinimumSensingRange(sensor, closeTargetCheck);
 }
 
+int32_t DistanceLowerLimit(const SensorDependentValues& s, bool closeTargetCheck) {
+    // The factory starts the span of the 210 kHz parts at 1 inch, inside their 4-inch minimum
+    // sensing range, and ships their setpoints there too: a distance that close is a valid
+    // setting (the output holds its end value), so those parts keep the 1-inch floor.
+    if (s.ModelFreq == 210)
+        return kDistanceFloor;
+    const bool closeRangeModel = s.SensorCode == 107 || s.SensorCode == 147 || s.DualPingUnit;
+    return closeRangeModel ? DistanceMinimum(s, closeTargetCheck) : kDistanceFloor;
+}
+
 EditLimits EditLimitsFor(const SensorDependentValues& s) {
     const ClassLimits& c = ClassOf(s.ModelFreq);
     EditLimits l;

@@ -35,3 +35,7 @@ EditLimits EditLimitsFor(const SensorDependentValues& sensor);
 // The lower distance limit of the close-range models (codes 107 and 147 and the dual-ping units)
 // with the close-target check in the given state: the model's minimum sensing range.
 int32_t DistanceMinimum(const SensorDependentValues& sensor, bool closeTargetCheck);
+
+// The lower limit of every distance entry (span ends, setpoints, user maximum range) for a
+// sensor with the close-target check in the given state, 1/128 inch.
+int32_t DistanceLowerLimit(const SensorDependentValues& sensor, bool closeTargetCheck);

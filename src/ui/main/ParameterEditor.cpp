@@ -4,6 +4,7 @@
 #include "base/DiagnosticLog.h"
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
+#include "core/EditLimits.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
 #include "core/UserSelections.h"
@@ -154,9 +155,8 @@ void ParameterEditor::Connect() {
     connect(w.cmdProgramSettings, &QPushButton::clicked, this, [this] {
         w.RunBusJob(this, QStringLiteral("program"), [this] { ProgramSettings(); });
     });
-    connect(w.cmdCancelEdit, &QPushButton::clicked, this, [this] {
-        w.RunBusJob(this, QStringLiteral("cancel edit"), [this] { CancelEdit(); });
-    });
+    connect(w.cmdCancelEdit, &QPushButton::clicked, this,
+            [this] { w.RunBusJob(this, QStringLiteral("cancel edit"), [this] { CancelEdit(); }); });
     w.mnuDisplayDefaults->setEnabled(true);
     w.mnuDisplayDefaults->setToolTip(QString());
     w.mnuDisplayDefaults->setStatusTip(QString());
@@ -250,11 +250,9 @@ bool ParameterEditor::Relevant(const QLineEdit* e) const {
     const bool linearGroup = e == w.txtRange1 || e == w.txtRange2 || it->kind == Kind::Output;
     const bool switchGroup = e == w.txtCloseSetpoint || e == w.txtFarSetPoint ||
                              e == w.txtUserSpecMaxRange || it->kind == Kind::Hysteresis;
-    // Only what the shown output mode uses is checked; the other mode's values go back as read.
-    if (linearGroup)
-        return c.analogOrSwitchOutput && w.opLinearMode->isChecked();
-    if (switchGroup)
-        return c.analogOrSwitchOutput && w.opSwitchMode->isChecked();
+    // Both output modes' values are written whichever mode is chosen, so both are checked.
+    if (linearGroup || switchGroup)
+        return c.analogOrSwitchOutput;
     switch (it->kind) {
     case Kind::GainSwitchLp:
     case Kind::LockOutLp:
@@ -274,10 +272,21 @@ bool ParameterEditor::ValidateAll() {
             continue;
         if (!Validate(b.edit)) {
             ShowBox(b.edit);
+            NoteHiddenBox(b.edit);
             return false;
         }
     }
     return true;
+}
+
+void ParameterEditor::NoteHiddenBox(const QLineEdit* e) {
+    // A value of the output mode not chosen sits in a box that is not on screen; say where.
+    if (e->isVisibleTo(&w))
+        return;
+    const QGroupBox* frame = w.fraLinearMode->isAncestorOf(e) ? w.fraLinearMode : w.fraSwitchMode;
+    w.Message1(QStringLiteral("The rejected value ") + e->text() +
+               QStringLiteral(" is one of the ") + frame->title() +
+               QStringLiteral(" settings, which are written in either mode."));
 }
 
 void ParameterEditor::ShowBox(QLineEdit* e) {
@@ -327,9 +336,13 @@ bool ParameterEditor::ValidateBox(const Box& b) {
     QLineEdit* e = b.edit;
     const double value = EditValues::Number(e->text());
     const auto intText = [](double v) { return QString::number(static_cast<int64_t>(v)); };
+    // Normalised like any other, but not held to the window's limits.
+    const bool held = b.kind != Kind::Distance && Untouched(b);
     const auto outOfRange = [&](double v, const EditLimit& l, const QString& low,
                                 const QString& high, const std::function<QString(int32_t)>& show,
                                 const QString& tail) -> std::optional<QString> {
+        if (held)
+            return std::nullopt;
         if (v < l.min)
             return low + show(l.min) + tail;
         if (v > l.max)
@@ -343,7 +356,7 @@ bool ParameterEditor::ValidateBox(const Box& b) {
     case Kind::Hysteresis: {
         const int32_t h = std::abs(static_cast<int32_t>(value));
         Rewrite(e, QString::number(h));
-        if (h > m_limits.hysteresis.max)
+        if (!held && h > m_limits.hysteresis.max)
             return Reject(e, QStringLiteral("Hysteresis must be <= ") +
                                  QString::number(m_limits.hysteresis.max) + QStringLiteral(" %"));
         return true;
@@ -469,10 +482,13 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
                          ? *HeldFor(e)
                          : DisplayTables::DistanceCounts(EditValues::Number(e->text()), unit);
 
+    if (DistanceUntouched(e, counts)) {
+        *HeldFor(e) = counts;
+        return true;
+    }
     const ModelControls c = ModelControlsFor(r);
     const bool ectc = w.chkECTC->isChecked();
-    const bool closeRangeModel = r.SensorCode == 107 || r.SensorCode == 147 || r.DualPingUnit;
-    const int32_t minimum = closeRangeModel ? DistanceMinimum(r, ectc) : m_limits.distance.min;
+    const int32_t minimum = DistanceLowerLimit(r, ectc);
     // Typing the minimum in a coarse unit can land one count short of it; that is the minimum.
     if (counts == minimum - 1)
         counts = minimum;
@@ -509,6 +525,63 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
     const QSignalBlocker quiet(e);
     e->setText(text(counts));
     return true;
+}
+
+// The sensor's own value, left as the window showed it, passes: the window's limits are for
+// what a user chooses, and refusing what the sensor holds would block saving and programming a
+// sensor as it left the factory.
+bool ParameterEditor::Untouched(const Box& b) const {
+    if (!m_heldKnown)
+        return false;
+    const EditedParameters now = Collect();
+    const auto field = [&b](const EditedParameters& v) -> std::optional<int64_t> {
+        switch (b.kind) {
+        case Kind::Output:
+            return std::array{v.output1, v.output2, v.noEchoOutput}[b.number - 1];
+        case Kind::Hysteresis:
+            return v.hysteresis;
+        case Kind::SampleRate:
+            return v.pingInterval;
+        case Kind::NoEchoTimeout:
+            return v.noEchoTimeout;
+        case Kind::ManualTemperature:
+            return v.manualTemperature;
+        case Kind::LpTime:
+            return v.threshTime[b.number - 2];
+        case Kind::SpTime:
+            return v.spThreshTime[b.number - 2];
+        case Kind::GainSwitchLp:
+            return v.gainSwitchUsecLp;
+        case Kind::GainSwitchSp:
+            return v.gainSwitchUsecSp;
+        case Kind::LockOutLp:
+            return v.lockOutLp;
+        case Kind::LockoutSp:
+            return v.lockoutSpTemp[b.number - 1];
+        default:
+            return std::nullopt; // distances are checked on their own; text always is
+        }
+    };
+    const std::optional<int64_t> value = field(now);
+    return value && value == field(m_held);
+}
+
+// A distance is untouched when it and the distances checked together with it are the sensor's.
+bool ParameterEditor::DistanceUntouched(const QLineEdit* e, int32_t counts) const {
+    if (!m_heldKnown)
+        return false;
+    const EditedParameters& h = m_held;
+    if (e == w.txtRange1)
+        return counts == h.range1 && w.m_range2 == h.range2;
+    if (e == w.txtRange2)
+        return counts == h.range2 && w.m_range1 == h.range1;
+    if (e == w.txtCloseSetpoint)
+        return counts == h.closeSetpoint && w.m_farSetpoint == h.farSetpoint &&
+               std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text()))) ==
+                   h.hysteresis;
+    if (e == w.txtFarSetPoint)
+        return counts == h.farSetpoint;
+    return e == w.txtUserSpecMaxRange && counts == h.userSpecMaxRange;
 }
 
 bool ParameterEditor::Reject(QLineEdit* box, const QString& message,

@@ -78,6 +78,12 @@ public:
     // The DigOuts byte composed from cboNoEcho, cboGTFS, cboMidZone and cboLTCS.
     int32_t ComposedDigOuts() const;
 
+    // The window has just shown what the sensor holds: from now on, until the next read, a box
+    // whose value is exactly that is untouched. An untouched value is not held to the window's
+    // limits (it may be stricter than a sensor leaves the factory with); every value, untouched
+    // or not, must still fit its field before anything is written.
+    void SensorValuesShown();
+
     // The limits in force for the shown sensor (refreshed when a sensor or none is shown).
     const EditLimits& Limits() const { return m_limits; }
     void RefreshLimits();
@@ -99,6 +105,11 @@ private:
     bool Validate(QLineEdit* e);
     bool ValidateBox(const Box& b);
     bool ValidateDistance(const Box& b);
+    bool Untouched(const Box& b) const;
+    bool DistanceUntouched(const QLineEdit* e, int32_t counts) const;
+    void NoteHiddenBox(const QLineEdit* e);
+    void NoteUnshownRecall(int address, int32_t value, const QString& bits, const QString& shown);
+    bool FieldsFit(const EditedParameters& values, const ModelControls& controls);
     bool Reject(QLineEdit* box, const QString& message, const QList<QWidget*>& together = {});
     void NormalBackground(QLineEdit* e);
     void ShowBox(QLineEdit* e);
@@ -125,4 +136,6 @@ private:
     QList<QPointer<QWidget>> m_blinking;
     int m_blinkCount = 0;
     DisplayDefaults m_defaults;
+    EditedParameters m_held; // what the sensor held when the window last read it
+    bool m_heldKnown = false;
 };

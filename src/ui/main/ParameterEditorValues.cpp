@@ -4,6 +4,7 @@
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
+#include "core/FieldRanges.h"
 #include "core/ModelControls.h"
 #include "core/UserSelections.h"
 #include "sensitivity/SensitivityModule.h"
@@ -44,9 +45,13 @@ QString MsecText(int32_t ticks, int32_t freq) {
     return OndoModule::Timer1UnitsToMSecText(ticks, freq).section(QLatin1Char(' '), 0, 0);
 }
 
-void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) { ShowKeptValue(e, ticks, text); }
+void ShowTicks(QLineEdit* e, int32_t ticks, const QString& text) {
+    ShowKeptValue(e, ticks, text);
+}
 
-int32_t Kept(const QLineEdit* e, int32_t fromText) { return KeptValue(e, fromText); }
+int32_t Kept(const QLineEdit* e, int32_t fromText) {
+    return KeptValue(e, fromText);
+}
 } // namespace
 
 void ShowKeptValue(QLineEdit* box, int32_t value, const QString& text) {
@@ -77,9 +82,13 @@ EditedParameters ParameterEditor::Collect() const {
     v.farSetpoint = w.m_farSetpoint;
     v.userSpecMaxRange = w.m_userMax;
     v.switchMode = w.opSwitchMode->isChecked();
-    v.output1 = EditValues::Thousandths(number(w.txtVoltsOrMilliamps1));
-    v.output2 = EditValues::Thousandths(number(w.txtVoltsOrMilliamps2));
-    v.noEchoOutput = EditValues::Thousandths(number(w.txtVorIforNoEcho));
+    // Outputs are shown in steps of 10 mV or 10 µA; the sensor keeps single ones.
+    const auto output = [&number](const QLineEdit* e) {
+        return Kept(e, EditValues::Thousandths(number(e)));
+    };
+    v.output1 = output(w.txtVoltsOrMilliamps1);
+    v.output2 = output(w.txtVoltsOrMilliamps2);
+    v.noEchoOutput = output(w.txtVorIforNoEcho);
     v.digOuts = ComposedDigOuts();
     v.hysteresis = std::abs(static_cast<int32_t>(number(w.txtHysteresis)));
     v.softwareTriggerMode = ListValue(w.cboTriggerMode) == 1;
@@ -120,6 +129,35 @@ EditedParameters ParameterEditor::Collect() const {
     return v;
 }
 
+void ParameterEditor::SensorValuesShown() {
+    m_held = Collect();
+    m_heldKnown = true;
+}
+
+void ParameterEditor::NoteUnshownRecall(int address, int32_t value, const QString& bits,
+                                        const QString& shown) {
+    const std::optional<FieldRange> field = FieldRanges::ForRecalledAddress(address);
+    w.Message1(QStringLiteral("Recalled ") + (field ? field->name : QString()) +
+               QStringLiteral(" [") + QString::number(address) + QStringLiteral("] = ") +
+               QString::number(value) + QStringLiteral(" cannot be shown: the sensor reads only ") +
+               bits + QStringLiteral(", so the window shows and will write ") + shown +
+               QLatin1Char('.'));
+}
+
+bool ParameterEditor::FieldsFit(const EditedParameters& values, const ModelControls& controls) {
+    const QStringList outside = FieldRanges::OutOfRange(values, controls);
+    if (outside.isEmpty())
+        return true;
+    QList<QWidget*> controlsToBlink;
+    for (const QString& line : outside) {
+        w.Message1(line);
+        controlsToBlink << ControlFor(line.section(QLatin1Char(' '), 0, 0));
+    }
+    w.Message1(QStringLiteral("Nothing was written to the sensor"));
+    Blink(controlsToBlink);
+    return false;
+}
+
 void ParameterEditor::SetDistance(QLineEdit* e, int32_t counts) {
     *HeldFor(e) = counts;
     e->setText(DisplayTables::DistanceText(counts, Selections().DistanceUnits));
@@ -133,6 +171,10 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
     const int32_t freq = w.m_record.ModelFreq;
     const auto output = [](int32_t thousandths) {
         return DisplayTables::FormatNumber(thousandths / 1000.0, QStringLiteral("##0.00"));
+    };
+    // The sensor reads these bytes as yes/no by their lowest bit; a file may carry more.
+    const auto lowestBit = [this, address, n](const QString& shown) {
+        NoteUnshownRecall(address, n, QStringLiteral("its lowest bit"), shown);
     };
     const auto time = [freq](QLineEdit* e, int32_t ticks) {
         if (KnownFrequency(freq))
@@ -194,10 +236,10 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
         SetDistance(w.txtRange2, n);
         break;
     case 77:
-        w.txtVoltsOrMilliamps1->setText(output(n));
+        ShowKeptValue(w.txtVoltsOrMilliamps1, n, output(n));
         break;
     case 79:
-        w.txtVoltsOrMilliamps2->setText(output(n));
+        ShowKeptValue(w.txtVoltsOrMilliamps2, n, output(n));
         break;
     case 81:
         SetDistance(w.txtCloseSetpoint, n);
@@ -205,20 +247,29 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
     case 83:
         SetDistance(w.txtFarSetPoint, n);
         break;
-    case 85:
-        (n & 1 ? w.opSwitchMode : w.opLinearMode)->setChecked(true);
+    case 85: {
+        QRadioButton* mode = n & 1 ? w.opSwitchMode : w.opLinearMode;
+        mode->setChecked(true);
+        if (n > 1)
+            lowestBit(mode->text().remove(QLatin1Char('&')));
         break;
+    }
     case 86:
-        w.txtVorIforNoEcho->setText(output(n));
+        ShowKeptValue(w.txtVorIforNoEcho, n, output(n));
         break;
     case 90:
         w.txtHysteresis->setText(QString::number(std::abs(n)));
         break;
     case 91:
         SelectValue(w.cboAverageLength, n & 15);
+        if (n > 15)
+            NoteUnshownRecall(address, n, QStringLiteral("its low four bits"),
+                              w.cboAverageLength->currentText() + QStringLiteral(" samples"));
         break;
     case 92:
         SelectValue(w.cboAverageType, n & 1);
+        if (n > 1)
+            lowestBit(w.cboAverageType->currentText());
         break;
     case 93:
         w.txtNoEchoTimeout->setText(QString::number(n));
@@ -226,10 +277,17 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
         break;
     case 94:
         SelectValue(w.cboTriggerMode, n & 1);
+        if (n > 1)
+            lowestBit(w.cboTriggerMode->currentText());
         break;
-    case 95:
-        (n & 1 ? w.opPresetTemperature : w.opAutomaticTemperature)->setChecked(true);
+    case 95: {
+        QRadioButton* compensation = n & 1 ? w.opPresetTemperature : w.opAutomaticTemperature;
+        compensation->setChecked(true);
+        if (n > 1)
+            lowestBit(n & 1 ? QStringLiteral("the preset temperature")
+                            : QStringLiteral("automatic temperature compensation"));
         break;
+    }
     case 96:
         w.txtManualTemperature->setText(w.TemperatureText(n));
         break;
@@ -256,6 +314,8 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
         break;
     case 121:
         SelectValue(w.cboTransmitPower, n & 1);
+        if (n > 1)
+            lowestBit(w.cboTransmitPower->currentText());
         break;
     case 122:
         SelectValue(w.cboMasterSlave, n);
@@ -395,14 +455,16 @@ void ParameterEditor::ProgramSettings() {
     if (m_programming || !s || s->BootloaderOnly())
         return;
     LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - start"));
-    if (!ValidateAll()) {
+    const ModelControls controls = ModelControlsFor(w.m_record);
+    // Every value that goes to the sensor is checked first: the boxes against the window's
+    // limits, then everything against what its field can hold.
+    if (!ValidateAll() || !FieldsFit(Collect(), controls)) {
         LogDiagnostic(QStringLiteral("frmMain.cmdProgramSettings_Click - end"));
         return;
     }
     m_programming = true;
     w.cmdProgramSettings->setEnabled(false);
     w.cmdCancelEdit->setEnabled(false);
-    const ModelControls controls = ModelControlsFor(w.m_record);
     const EditedParameters values = Collect();
     bool lost = false;
     QString error;

@@ -3,6 +3,7 @@
 #include "base/KestaError.h"
 #include "base/Prompter.h"
 #include "core/DisplayTables.h"
+#include "core/FieldRanges.h"
 #include "core/ModelControls.h"
 #include "core/UserSelections.h"
 #include "params/SettingsFileReader.h"
@@ -226,6 +227,21 @@ bool SettingsFileCommands::RecallSettings(frmMain& w) {
         recall = RecallSettingsFile(path, record.Model);
     if (recall.error) {
         Prompter::Current().Ask(recall.error->title, recall.error->text, Prompter::Buttons::Ok);
+        return false;
+    }
+    // A value its field cannot hold is not put anywhere, and neither is the rest of the file:
+    // half a recall would leave the window a mix of two set-ups.
+    QStringList refused;
+    for (const RecalledSetting& setting : recall.settings) {
+        const std::optional<FieldRange> field = FieldRanges::ForRecalledAddress(setting.address);
+        if (field && !setting.value.isText && !field->Holds(setting.value.number))
+            refused << FieldRanges::RecalledOutOfRange(setting.address, *field,
+                                                       setting.value.number);
+    }
+    if (!refused.isEmpty()) {
+        for (const QString& line : refused)
+            w.Message1(line);
+        w.Message1(QStringLiteral("Nothing was recalled from ") + QDir::toNativeSeparators(path));
         return false;
     }
     for (const RecalledSetting& setting : recall.settings)

@@ -115,15 +115,18 @@ void frmMain::GetAndDisplayAllSensorParameters() {
     DisplaySamplingSettings(*s);
     DisplayMiscSettings(*s);
     DisplaySensitivitySettings(*s);
+    m_editor->SensorValuesShown();
     LogDiagnostic(QStringLiteral("frmMain.GetAndDisplayAllSensorParameters - end"));
 }
 
 void frmMain::DisplayLinearModeSettings(Sensor& s) {
     m_range1 = s.Range1();
     m_range2 = s.Range2();
-    txtVoltsOrMilliamps1->setText(Fixed(s.mV_or_uA1() / 1000.0, "##0.00"));
-    txtVoltsOrMilliamps2->setText(Fixed(s.mV_or_uA2() / 1000.0, "##0.00"));
-    txtVorIforNoEcho->setText(Fixed(s.LostEchomV_or_uA() / 1000.0, "##0.00"));
+    // Shown in steps of 10 mV or 10 µA; the editor gives back the sensor's own value.
+    for (const auto& [box, value] : {std::pair{txtVoltsOrMilliamps1, s.mV_or_uA1()},
+                                     std::pair{txtVoltsOrMilliamps2, s.mV_or_uA2()},
+                                     std::pair{txtVorIforNoEcho, s.LostEchomV_or_uA()}})
+        ShowKeptValue(box, value, Fixed(value / 1000.0, "##0.00"));
     const bool switchMode = s.SwitchMode();
     opSwitchMode->setChecked(switchMode);
     opLinearMode->setChecked(!switchMode);
