@@ -1,6 +1,5 @@
-#include "link/SensorCommunication.h"
+#include "LinkFixture.h"
 #include "link/SerialTrafficLog.h"
-#include "support/ScriptedPeer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,30 +9,11 @@ using namespace std::chrono;
 using Clock = steady_clock;
 
 namespace {
-constexpr int kPort = 7;
-
-QByteArray Bytes(std::initializer_list<int> v) {
-    QByteArray out;
-    for (int b : v)
-        out.append(static_cast<char>(b));
-    return out;
-}
 
 // Answers a status request for ID tag `id` with a fixed status.
 ScriptedPeer::Responder StatusFrom(int id) {
     return [id](const QByteArray&, int) { return ScriptedPeer::Response(id, 10, 0, 90, 19); };
 }
-
-class LinkTest : public ::testing::Test {
-protected:
-    void Open(SensorCommunication& link) {
-        peer.PublishAsPort(kPort);
-        link.SetPortNumber(kPort);
-        link.OpenCommPort();
-        ASSERT_TRUE(link.PortIsOpen());
-    }
-    ScriptedPeer peer;
-};
 
 struct FrameCase {
     int id, command, data, dataHigh;
