@@ -57,8 +57,13 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     m_lastCommandTime = Clock::now();
 
     m_port->DiscardInput();
-    for (uint8_t b : frame)
-        m_port->WriteByte(b);
+    for (uint8_t b : frame) {
+        if (!m_port->WriteByte(b)) {
+            const KestaError error = LinkErrors::CannotWriteCommPort(m_portNumber);
+            LogSerialBytes(error.Description());
+            throw error;
+        }
+    }
 
     if (SerialTrafficLog::Monitoring()) {
         QString text;

@@ -45,6 +45,8 @@ public:
     void SetSingleWireComm(bool on) { m_singleWire = on; }
 
     void AutoSetSingleWireComm();
+    // A port that takes no byte (closed, converter unplugged) raises errCannotOpenCommPort
+    // with the description "Cannot write to Comm Port n".
     void SendCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
     // One exchange, tried once more after 10 ms on any failure. An answer that repeats another
     // request's command code or EEPROM address (identification and EEPROM reads repeat theirs)
@@ -64,6 +66,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Raises errCannotOpenCommPort ("Cannot write to Comm Port n") when the port takes no byte.
     void TransmitFrame(const FrameCodec::Frame& frame);
     // Reads responses until one that can answer `request` comes, all within one time-out.
     ResponseBytes GetResponse(const FrameCodec::Frame& request);
