@@ -54,15 +54,18 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
     if (Clock::now() < due)
         std::this_thread::sleep_until(due);
-    m_lastCommandTime = Clock::now();
 
     m_port->DiscardInput();
-    for (uint8_t b : frame) {
-        if (!m_port->WriteByte(b)) {
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (!m_port->WriteByte(frame[i])) {
             const KestaError error = LinkErrors::CannotWriteCommPort(m_portNumber);
             LogSerialBytes(error.Description());
             throw error;
         }
+        // Timed from when the start byte was handed over, not from before: a thread held up
+        // between the two would otherwise let the next frame start early on the line.
+        if (i == 0)
+            m_lastCommandTime = Clock::now();
     }
 
     if (SerialTrafficLog::Monitoring()) {
