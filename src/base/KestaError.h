@@ -11,6 +11,9 @@
 class KestaError : public std::exception {
 public:
     static constexpr int32_t kGeneralError = -1;
+    // "Invalid procedure call or argument": a call refused before it did anything, such as a
+    // value a field cannot hold. Never a link error, so callers do not take it for a lost bus.
+    static constexpr int32_t kInvalidArgument = 5;
 
     KestaError(int32_t number, QString description, QString source = {})
         : m_number(number), m_description(std::move(description)), m_source(std::move(source)),

@@ -29,4 +29,15 @@ bool ResponseChecksumOk(const std::array<int, kFrameSize>& r) {
     return (r[0] + r[1] + r[2] + r[3] + r[4]) % 256 == r[5];
 }
 
+bool AnswersRequest(const Frame& request, const std::array<int, kFrameSize>& response) {
+    constexpr uint8_t kReadEeprom = 104;
+    constexpr uint8_t kIdentify = 123;
+    const uint8_t command = request[2];
+    if (command == kReadEeprom)
+        return response[1] == command && response[2] == request[3];
+    if (command == kIdentify)
+        return response[1] == command;
+    return true;
+}
+
 } // namespace FrameCodec

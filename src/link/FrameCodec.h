@@ -19,4 +19,10 @@ uint8_t Checksum(const uint8_t* firstFive);
 
 // A response's bytes 1..5 summed modulo 256 against byte 6.
 bool ResponseChecksumOk(const std::array<int, kFrameSize>& response);
+
+// Whether a response can be the answer to `request`. Identification (123) and EEPROM-read (104)
+// answers repeat the command code in response byte 2, and an EEPROM-read answer the address's
+// low byte in byte 3; a response that repeats something else answers an earlier request. Other
+// answers repeat nothing of their request, so any of them can be the answer.
+bool AnswersRequest(const Frame& request, const std::array<int, kFrameSize>& response);
 } // namespace FrameCodec

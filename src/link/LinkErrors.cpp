@@ -9,6 +9,11 @@ KestaError LinkErrors::CannotOpenCommPort(int portNumber) {
             QStringLiteral("SensorDLL - OpenCommPort Function")};
 }
 
+KestaError LinkErrors::CannotWriteCommPort(int portNumber) {
+    return {errCannotOpenCommPort, QStringLiteral("Cannot write to Comm Port %1").arg(portNumber),
+            QStringLiteral("SensorCommunication Class - TransmitFrame Function")};
+}
+
 KestaError LinkErrors::NoResponse() {
     return {errNoResponse, QStringLiteral("No Response"), kGetResponse};
 }
@@ -25,4 +30,8 @@ KestaError LinkErrors::AcousticDataTimeOut() {
     return {errAcousticDataTimeOut, QStringLiteral("Time out waiting for ultrasonic data"),
             QStringLiteral("SensorCommunication Class - ") +
                 QStringLiteral("GetAcousticData Function")};
+}
+
+bool LinkErrors::IsLinkError(int32_t number) {
+    return number >= errCannotOpenCommPort && number <= errAcousticDataTimeOut;
 }

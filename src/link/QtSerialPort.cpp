@@ -42,9 +42,13 @@ bool QtSerialPort::WriteByte(uint8_t byte) {
     const char c = static_cast<char>(byte);
     if (m_port.write(&c, 1) != 1)
         return false;
-    // QSerialPort buffers writes until its event loop runs; push the byte out now.
-    m_port.flush();
-    return true;
+    // QSerialPort only buffers the byte; the driver sees it when the buffer is pushed out, and
+    // that is where an unplugged converter or a hung-up line fails. A byte the driver refused is
+    // dropped, so that it cannot go out later in front of another frame.
+    if (m_port.flush() || m_port.bytesToWrite() == 0)
+        return true;
+    m_port.clear(QSerialPort::Output);
+    return false;
 }
 
 int QtSerialPort::BytesWaiting() {

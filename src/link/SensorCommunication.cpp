@@ -56,11 +56,19 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
     if (Clock::now() < due)
         std::this_thread::sleep_until(due);
-    m_lastCommandTime = Clock::now();
 
     m_port->DiscardInput();
-    for (uint8_t b : frame)
-        m_port->WriteByte(b);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (!m_port->WriteByte(frame[i])) {
+            const KestaError error = LinkErrors::CannotWriteCommPort(m_portNumber);
+            LogSerialBytes(error.Description());
+            throw error;
+        }
+        // Timed from when the start byte was handed over, not from before: a thread held up
+        // between the two would otherwise let the next frame start early on the line.
+        if (i == 0)
+            m_lastCommandTime = Clock::now();
+    }
 
     if (SerialTrafficLog::Monitoring()) {
         QString text;
@@ -85,8 +93,7 @@ void SensorCommunication::ConsumeEcho() {
     }
 }
 
-ResponseBytes SensorCommunication::GetResponse(uint8_t idTag) {
-    const auto deadline = Clock::now() + milliseconds(kResponseTimeoutMs);
+ResponseBytes SensorCommunication::ReadResponseFrame(Clock::time_point deadline) {
     while (m_port->BytesWaiting() < FrameCodec::kFrameSize) {
         const int left = MsLeft(deadline);
         if (left <= 0) {
@@ -100,27 +107,46 @@ ResponseBytes SensorCommunication::GetResponse(uint8_t idTag) {
         b = m_port->ReadByte();
     if (SerialTrafficLog::Monitoring())
         LogSerialBytes(BytesText(r.bytes.data(), FrameCodec::kFrameSize), QStringLiteral("in"));
-    if (idTag != 0 && r.Byte(1) != idTag) {
-        LogSerialBytes(QStringLiteral("Invalid ID Tag in Sensor Response"));
-        throw LinkErrors::InvalidIDtag();
-    }
-    if (!FrameCodec::ResponseChecksumOk(r.bytes)) {
-        LogSerialBytes(QStringLiteral("BAD CHECKSUM"));
-        throw LinkErrors::InvalidChecksum();
-    }
     return r;
+}
+
+ResponseBytes SensorCommunication::GetResponse(const FrameCodec::Frame& request) {
+    const uint8_t idTag = request[1];
+    const auto deadline = Clock::now() + milliseconds(kResponseTimeoutMs);
+    for (;;) {
+        const ResponseBytes r = ReadResponseFrame(deadline);
+        if (idTag != 0 && r.Byte(1) != idTag) {
+            LogSerialBytes(QStringLiteral("Invalid ID Tag in Sensor Response"));
+            throw LinkErrors::InvalidIDtag();
+        }
+        if (!FrameCodec::ResponseChecksumOk(r.bytes)) {
+            LogSerialBytes(QStringLiteral("BAD CHECKSUM"));
+            throw LinkErrors::InvalidChecksum();
+        }
+        if (FrameCodec::AnswersRequest(request, r.bytes))
+            return r;
+        // A late answer to an earlier request (one that timed out, or whose answer was never
+        // read) can arrive after the input was emptied for this one. Taking it would show, and
+        // later program back, another address's value; the real answer may still be on its way.
+        LogSerialBytes(QStringLiteral("Stale response discarded"));
+    }
+}
+
+ResponseBytes SensorCommunication::Exchange(uint8_t idTag, uint8_t command, int32_t data,
+                                            uint8_t dataHigh) {
+    const FrameCodec::Frame request = FrameCodec::BuildCommand(idTag, command, data, dataHigh);
+    TransmitFrame(request);
+    return GetResponse(request);
 }
 
 ResponseBytes SensorCommunication::SendCommandAndGetResponse(uint8_t idTag, uint8_t command,
                                                              int32_t data, uint8_t dataHigh) {
     try {
-        SendCommand(idTag, command, data, dataHigh);
-        return GetResponse(idTag);
+        return Exchange(idTag, command, data, dataHigh);
     } catch (const KestaError&) {
         Pause(kRetryPauseMs);
     }
-    SendCommand(idTag, command, data, dataHigh);
-    return GetResponse(idTag);
+    return Exchange(idTag, command, data, dataHigh);
 }
 
 void SensorCommunication::Pause(int milliseconds) { WaitMs(milliseconds, true); }

@@ -50,7 +50,13 @@ public:
     void SetBetweenExchanges(std::function<void()> hook) { m_betweenExchanges = std::move(hook); }
 
     void AutoSetSingleWireComm();
+    // A port that takes no byte (closed, converter unplugged) raises errCannotOpenCommPort
+    // with the description "Cannot write to Comm Port n".
     void SendCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
+    // One exchange, tried once more after 10 ms on any failure. An answer that repeats another
+    // request's command code or EEPROM address (identification and EEPROM reads repeat theirs)
+    // is a late answer to an earlier request: it is skipped and the wait for this request's
+    // answer goes on within the same 66 ms.
     ResponseBytes SendCommandAndGetResponse(uint8_t idTag, uint8_t command, int32_t data,
                                             uint8_t dataHigh);
     // Entry i of the result is waveform byte i + 1.
@@ -63,8 +69,15 @@ public:
     static bool AcousticTransfer(int32_t modelFreq, bool lowVoltage, int* bytes, int* timeoutMs);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Raises errCannotOpenCommPort ("Cannot write to Comm Port n") when the port takes no byte.
     void TransmitFrame(const FrameCodec::Frame& frame);
-    ResponseBytes GetResponse(uint8_t idTag);
+    // Reads responses until one that can answer `request` comes, all within one time-out.
+    ResponseBytes GetResponse(const FrameCodec::Frame& request);
+    ResponseBytes ReadResponseFrame(Clock::time_point deadline);
+    // One attempt: send the request, read its answer.
+    ResponseBytes Exchange(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
     void Pause(int milliseconds);
     void ConsumeEcho();
 
@@ -73,7 +86,7 @@ private:
     bool m_singleWire = false;
     // Frame starts are spaced on a fine clock so that "10 ms apart" holds to the microsecond,
     // not just to the millisecond tick.
-    std::chrono::steady_clock::time_point m_lastCommandTime;
+    Clock::time_point m_lastCommandTime;
     std::vector<uint8_t> m_acoustic;
     std::function<void()> m_betweenExchanges;
 };

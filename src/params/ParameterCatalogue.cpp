@@ -110,6 +110,7 @@ constexpr std::array<CatalogueRow, ParameterModule::kCatalogueSize> kCatalogue{{
 // clang-format on
 
 const QString kSource = QStringLiteral("ParameterModule.GetParameterValueFromImage");
+constexpr int64_t kWidestNumber = 8;
 
 // The top bit of these numbers' last byte is not part of the number; reads always drop it.
 bool DropsTopBit(const QString& firmwareName) {
@@ -158,29 +159,31 @@ QVariant GetParameterValueFromImage(const Settings& catalogue, const QString& fi
                                    static_cast<qsizetype>(bytes.size()));
     }
 
+    // No parameter is wider than the eight self-heating bytes; a wider descriptor has been
+    // altered and its value would not fit any number type.
+    if (count > kWidestNumber)
+        throw ParameterErrors::Overflow(kSource);
     const bool dropTopBit = DropsTopBit(s.FirmwareName());
     uint64_t sum = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         uint8_t b = bytes[i];
         if (i == 3 && dropTopBit)
             b &= 0x7F;
-        if (b == 0)
-            continue;
-        if (i >= 4) // the sum is at least 2^32 from here on
-            throw ParameterErrors::Overflow(kSource);
-        sum += static_cast<uint64_t>(b) << (8 * i);
+        sum |= static_cast<uint64_t>(b) << (8 * i);
     }
-    if (sum > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        throw ParameterErrors::Overflow(kSource);
+    LogDiagnostic(QStringLiteral("ParameterModule.GetParameterValueFromImage - end"));
 
-    int32_t value = static_cast<int32_t>(sum);
+    if (count > 4)
+        return QVariant::fromValue<quint64>(sum);
+    if (count > 2)
+        return QVariant::fromValue<qint64>(static_cast<qint64>(sum));
+    auto value = static_cast<int32_t>(sum);
     if (s.Signed()) {
         if (count == 1 && value > 127)
             value -= 256;
         else if (count == 2 && value > 32767)
             value -= 65536;
     }
-    LogDiagnostic(QStringLiteral("ParameterModule.GetParameterValueFromImage - end"));
     return QVariant::fromValue<int32_t>(value);
 }
 

@@ -20,12 +20,18 @@ void BuildParameterCatalogue(Settings& catalogue);
 void ClearParameterCatalogue(Settings& catalogue);
 
 // The parameter's value decoded from an EEPROM image indexed by address: a 32-character text
-// for UserDescrip (zero bytes kept as NUL characters), otherwise a 32-bit integer (little-endian,
-// sign applied to signed 1- and 2-byte entries, top bit of the fourth byte dropped for the
-// serial, manufacturing and part numbers).
+// for UserDescrip (zero bytes kept as NUL characters), otherwise the little-endian number, typed
+// by the parameter's width so that every value stored data can hold decodes:
+//   1 or 2 bytes: int (QMetaType::Int), sign applied to signed entries;
+//   3 or 4 bytes: qint64 (QMetaType::LongLong), 0 to 4294967295 (an erased PingInterval is
+//                 4294967295), the fourth byte's top bit dropped for the serial, manufacturing
+//                 and part numbers;
+//   5 to 8 bytes: quint64 (QMetaType::ULongLong), the SelfHeatingCorrections bytes as one number.
+// Callers that need text use QVariant::toString(); numbers use toLongLong() (toULongLong() for
+// eight bytes).
 // Raises ParameterErrors::kInvalidArgument for a name not in the catalogue,
-// kSubscriptOutOfRange when the image ends before the parameter does, and kOverflow when the
-// unsigned sum does not fit a signed 32-bit integer.
+// kSubscriptOutOfRange when the image ends before the parameter does, and kOverflow only for a
+// descriptor altered to more than eight bytes (other than UserDescrip).
 QVariant GetParameterValueFromImage(const Settings& catalogue, const QString& firmwareName,
                                     std::span<const uint8_t> image);
 QVariant GetParameterValueFromImage(const Settings& catalogue, const QString& firmwareName,

@@ -7,7 +7,7 @@
 // Errors of the parameter collections and the image decoder. The numbers are the classic
 // runtime numbers for these faults, so a caller can tell a missing name from a short image.
 namespace ParameterErrors {
-inline constexpr int32_t kInvalidArgument = 5; // key not present
+inline constexpr int32_t kInvalidArgument = KestaError::kInvalidArgument; // key not present
 inline constexpr int32_t kOverflow = 6;
 inline constexpr int32_t kSubscriptOutOfRange = 9;
 inline constexpr int32_t kDuplicateKey = 457;

@@ -8,13 +8,18 @@
 #include <optional>
 #include <vector>
 
+struct EepromField;
+
 // One sensor on the bus, addressed by its ID tag: identity and capabilities, live status and
 // action commands, and typed access to the parameters in its 256-byte EEPROM.
 //
 // Identity is learnt lazily: the first read of any identity field (IDTag and BootloaderOnly
 // excepted) asks the sensor, and a failed attempt is tried again on the next read. Every call
-// that talks to the sensor can throw the link's KestaError; setters never report failure, since
-// EEPROM writes are not confirmed by the sensor.
+// that talks to the sensor can throw the link's KestaError (LinkErrors::IsLinkError). Setters
+// are not confirmed by the sensor, so a write it missed goes unreported; but a value the field
+// cannot hold, or an address outside 0 to 255, is refused before any frame goes out with a
+// KestaError numbered KestaError::kInvalidArgument whose description names the property and
+// its range.
 class Sensor {
 public:
     Sensor(SensorCommunication& link, uint8_t idTag);
@@ -59,7 +64,7 @@ public:
     void IgnoreCommAllSensors(int32_t time);
     // Restarts the sensor and lets the window run for the 150 ms it takes.
     void Boot();
-    // From here on the object talks to newIDTag.
+    // From here on the object talks to newIDTag; if a frame cannot be sent, it keeps the old one.
     void ChangeIDTag(uint8_t newIDTag);
     // "ON" in any letter case switches calibration mode on; any other text switches it off.
     void CalVoltageOrCurrentMode(const QString& mode);
@@ -72,6 +77,8 @@ public:
     // ---- EEPROM: generic access ----
     // Four bytes little-endian; the top bit of the fourth byte is dropped (0 to 2147483647).
     int32_t ReadEE4Bytes(int32_t address);
+    // Any value goes out as its four two's-complement bytes; addresses address .. address + 3
+    // must lie within 0 to 255.
     void WriteEE4Bytes(int32_t address, int32_t value);
     // Bytes 0 to 127; with update read again (64 exchanges).
     const std::array<uint8_t, 128>& EEPROM(bool update);
@@ -151,7 +158,8 @@ public:
     void SetLpThresh3Time(int32_t v) { SetThresh3Time(v); }
     int32_t LpThresh4Time() { return Thresh4Time(); }
     void SetLpThresh4Time(int32_t v) { SetThresh4Time(v); }
-    // 32 characters in the sensor; trailing spaces are not returned. Set pads or cuts to 32.
+    // 32 characters in the sensor; trailing spaces are not returned. Set pads or cuts to 32 and
+    // refuses a character above code 255 among those it would send.
     QString UserDescription();
     void SetUserDescription(const QString& text);
     int32_t Range1();
@@ -239,6 +247,9 @@ private:
     int32_t ReadEEWord(int32_t address);
     void WriteEEByte(int32_t address, int32_t value);
     void WriteEEWord(int32_t address, int32_t value);
+    // Checks value against the field, then writes it in the field's width (two's complement).
+    void WriteField(const QString& property, int32_t address, const EepromField& field,
+                    int32_t value);
     bool ReadEEFlag(int32_t address);
     void LoadDigOuts();
     void StoreDigOuts(int32_t byte);

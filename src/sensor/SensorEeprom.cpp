@@ -1,5 +1,6 @@
 #include "base/KestaError.h"
 #include "base/Prompter.h"
+#include "sensor/EepromField.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 
@@ -23,13 +24,32 @@ int32_t Sensor::ReadEEWord(int32_t address) {
 
 void Sensor::WriteEEByte(int32_t address, int32_t value) {
     RoutineLog log("Sensor.WriteEEByte");
-    // The address rides in the data byte and the value in the high byte, so only 0..255 exist.
+    // The address rides in the data byte and the value in the high byte, so only 0..255 exist;
+    // a larger "address" would fill both bytes and land the value somewhere else entirely.
+    RequireEepromAddresses(address, 1, QStringLiteral("Sensor.WriteEEByte"));
     m_link.SendCommand(m_idTag, kCmdWriteEeprom, address, static_cast<uint8_t>(value & 0xFF));
 }
 
 void Sensor::WriteEEWord(int32_t address, int32_t value) {
+    RequireEepromAddresses(address, 2, QStringLiteral("Sensor.WriteEEWord"));
     WriteEEByte(address, value & 0xFF);
     WriteEEByte(address + 1, (value >> 8) & 0xFF);
+}
+
+void Sensor::WriteField(const QString& property, int32_t address, const EepromField& field,
+                        int32_t value) {
+    RequireInRange(property, value, field, QStringLiteral("Sensor.Set") + property);
+    switch (field.width) {
+    case 1:
+        WriteEEByte(address, value & 0xFF);
+        break;
+    case 2:
+        WriteEEWord(address, value & 0xFFFF);
+        break;
+    default:
+        WriteEE4Bytes(address, value);
+        break;
+    }
 }
 
 bool Sensor::ReadEEFlag(int32_t address) {
@@ -45,6 +65,7 @@ int32_t Sensor::ReadEE4Bytes(int32_t address) {
 
 void Sensor::WriteEE4Bytes(int32_t address, int32_t value) {
     RoutineLog log("Sensor.WriteEE4Bytes");
+    RequireEepromAddresses(address, 4, QStringLiteral("Sensor.WriteEE4Bytes"));
     auto v = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
         WriteEEByte(address + i, static_cast<int32_t>(v % 256));

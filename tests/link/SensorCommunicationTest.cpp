@@ -1,6 +1,6 @@
-#include "link/SensorCommunication.h"
+#include "LinkFixture.h"
+#include "RecordingSerialPort.h"
 #include "link/SerialTrafficLog.h"
-#include "support/ScriptedPeer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,30 +10,11 @@ using namespace std::chrono;
 using Clock = steady_clock;
 
 namespace {
-constexpr int kPort = 7;
-
-QByteArray Bytes(std::initializer_list<int> v) {
-    QByteArray out;
-    for (int b : v)
-        out.append(static_cast<char>(b));
-    return out;
-}
 
 // Answers a status request for ID tag `id` with a fixed status.
 ScriptedPeer::Responder StatusFrom(int id) {
     return [id](const QByteArray&, int) { return ScriptedPeer::Response(id, 10, 0, 90, 19); };
 }
-
-class LinkTest : public ::testing::Test {
-protected:
-    void Open(SensorCommunication& link) {
-        peer.PublishAsPort(kPort);
-        link.SetPortNumber(kPort);
-        link.OpenCommPort();
-        ASSERT_TRUE(link.PortIsOpen());
-    }
-    ScriptedPeer peer;
-};
 
 struct FrameCase {
     int id, command, data, dataHigh;
@@ -120,32 +101,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, SilenceTimesOutThenRetriesAfterPause) {
-    SensorCommunication link;
+    auto recording = std::make_unique<RecordingSerialPort>();
+    const RecordingSerialPort& port = *recording;
+    SensorCommunication link(std::move(recording));
     Open(link);
     const auto start = Clock::now();
     EXPECT_THROW(link.SendCommandAndGetResponse(5, 3, 0, 0), KestaError);
     const auto took = Clock::now() - start;
-    const auto frames = peer.Frames();
-    ASSERT_EQ(frames.size(), 2u);
-    // first wait (66 ms) and the pause (10 ms) lie between the two frames; then a second wait
-    EXPECT_GE(frames[1].at - frames[0].at, 75ms);
+    EXPECT_EQ(peer.Frames().size(), 2u);
+    // the first wait (66 ms) and the pause (10 ms) lie between the two frames; then a second wait
+    const auto& starts = port.FrameStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_GE(starts[1] - starts[0], 76ms);
     EXPECT_GE(took, 2 * 66ms + 10ms);
 }
 
 TEST_F(LinkTest, FrameStartsAtLeastTenMillisecondsApart) {
-    SensorCommunication link;
+    auto recording = std::make_unique<RecordingSerialPort>();
+    const RecordingSerialPort& port = *recording;
+    SensorCommunication link(std::move(recording));
     Open(link);
     for (int i = 0; i < 5; ++i)
         link.SendCommand(5, 1, 0, 0);
     const auto deadline = Clock::now() + 500ms;
     while (peer.FrameCount() < 5 && Clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
-    const auto frames = peer.Frames();
-    ASSERT_EQ(frames.size(), 5u);
-    // measured at the far end, where delivery jitter can only shorten the first gap slightly
-    for (size_t i = 1; i < frames.size(); ++i)
-        EXPECT_GE(frames[i].at - frames[i - 1].at, 9ms) << "gap " << i;
-    EXPECT_GE(frames[4].at - frames[0].at, 39ms);
+    ASSERT_EQ(peer.FrameCount(), 5) << "every frame arrives whole";
+    // Measured where the program starts each frame, which scheduling cannot bring closer.
+    const auto& starts = port.FrameStarts();
+    ASSERT_EQ(starts.size(), 5u);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i] - starts[i - 1], 10ms) << "gap " << i;
+    EXPECT_GE(starts[4] - starts[0], 40ms);
 }
 
 TEST_F(LinkTest, SingleWireEchoIsConsumedBeforeTheAnswer) {

@@ -117,57 +117,62 @@ TEST_F(ParameterCatalogueTest, SharedAddressNamesResolveWhateverTheCase) {
 }
 
 TEST_F(ParameterCatalogueTest, DecodesNumbersFromTheImage) {
+    // The type follows the width: int up to two bytes, qint64 for four, quint64 for eight, so
+    // every value stored data can hold decodes (an erased PingInterval, a negative correction).
+    constexpr auto kInt = QMetaType::Int;
+    constexpr auto kLong = QMetaType::LongLong;
+    constexpr auto kULong = QMetaType::ULongLong;
     struct Case {
         const char* name;
         int address;
         std::initializer_list<uint8_t> bytes;
-        int32_t expected;
+        QMetaType::Type type;
+        const char* expected;
     } cases[] = {
-        {"SerNum", 1, {0x01, 0x02, 0x03, 0x84}, 67305985},
-        {"SerNum", 1, {0x01, 0x02, 0x03, 0x04}, 67305985},
-        {"SerNum", 1, {0xFF, 0xFF, 0xFF, 0xFF}, 2147483647},
-        {"ManufacturingNumber", 110, {0x10, 0x00, 0x00, 0x80}, 16},
-        {"PartNumber", 200, {0x1F, 0xAF, 0x8A, 0xAB}, 730509087},
-        {"RangeCal", 5, {0xFE, 0xFF}, -2},
-        {"RangeCal", 5, {0x01, 0x80}, -32767},
-        {"RangeCal", 5, {0xFF, 0x7F}, 32767},
-        {"TemperatureCal", 7, {0x80}, -128},
-        {"TemperatureCal", 7, {0x7F}, 127},
-        {"Range1", 73, {0xFE, 0xFF}, 65534},
-        {"ExtraCaptureEnableTime1", 8, {0xC8}, 200},
-        {"LockoutSpTemp1", 8, {0xC8}, 200},
-        {"PingInterval", 100, {0x90, 0xD0, 0x03, 0x00}, 250000},
-        {"PingInterval", 100, {0xFF, 0xFF, 0xFF, 0x7F}, 2147483647},
-        {"SelfHeatingCorrections", 204, {0x05, 0xFB, 0, 0, 0, 0, 0, 0}, 0xFB05},
-        {"pinginterval", 100, {0x01, 0x01, 0x00, 0x00}, 257},
+        {"SerNum", 1, {0x01, 0x02, 0x03, 0x84}, kLong, "67305985"},
+        {"SerNum", 1, {0x01, 0x02, 0x03, 0x04}, kLong, "67305985"},
+        {"SerNum", 1, {0xFF, 0xFF, 0xFF, 0xFF}, kLong, "2147483647"},
+        {"ManufacturingNumber", 110, {0x10, 0x00, 0x00, 0x80}, kLong, "16"},
+        {"PartNumber", 200, {0x1F, 0xAF, 0x8A, 0xAB}, kLong, "730509087"},
+        {"RangeCal", 5, {0xFE, 0xFF}, kInt, "-2"},
+        {"RangeCal", 5, {0x01, 0x80}, kInt, "-32767"},
+        {"RangeCal", 5, {0xFF, 0x7F}, kInt, "32767"},
+        {"TemperatureCal", 7, {0x80}, kInt, "-128"},
+        {"TemperatureCal", 7, {0x7F}, kInt, "127"},
+        {"Range1", 73, {0xFE, 0xFF}, kInt, "65534"},
+        {"ExtraCaptureEnableTime1", 8, {0xC8}, kInt, "200"},
+        {"LockoutSpTemp1", 8, {0xC8}, kInt, "200"},
+        {"PingInterval", 100, {0x90, 0xD0, 0x03, 0x00}, kLong, "250000"},
+        {"PingInterval", 100, {0xFF, 0xFF, 0xFF, 0x7F}, kLong, "2147483647"},
+        {"PingInterval", 100, {0x00, 0x00, 0x00, 0x80}, kLong, "2147483648"},
+        {"PingInterval", 100, {0xFF, 0xFF, 0xFF, 0xFF}, kLong, "4294967295"}, // erased EEPROM
+        {"pinginterval", 100, {0x01, 0x01, 0x00, 0x00}, kLong, "257"},
+        {"SelfHeatingCorrections", 204, {0x05, 0xFB, 0, 0, 0, 0, 0, 0}, kULong, "64261"},
+        {"SelfHeatingCorrections", 204, {0, 0, 0, 0x80, 0, 0, 0, 0}, kULong, "2147483648"},
+        {"SelfHeatingCorrections", 204, {0, 0, 0, 0, 0, 0, 0, 0x01}, kULong, "72057594037927936"},
+        {"SelfHeatingCorrections",
+         204,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE},
+         kULong,
+         "18374686479671623679"}, // all eight corrections negative
     };
     for (const Case& c : cases) {
         const auto image = Image(c.address, c.bytes);
         const QVariant v = GetParameterValueFromImage(catalogue, QLatin1String(c.name), image);
-        EXPECT_EQ(v.typeId(), QMetaType::Int) << c.name;
-        EXPECT_EQ(v.toInt(), c.expected) << c.name << " at " << c.address;
+        EXPECT_EQ(v.typeId(), c.type) << c.name << " " << c.expected;
+        EXPECT_EQ(v.toString().toStdString(), c.expected) << c.name << " at " << c.address;
     }
 }
 
-TEST_F(ParameterCatalogueTest, SumsThatDoNotFitRaiseOverflow) {
-    struct Case {
-        const char* name;
-        int address;
-        std::initializer_list<uint8_t> bytes;
-    } cases[] = {
-        {"PingInterval", 100, {0x00, 0x00, 0x00, 0x80}},
-        {"PingInterval", 100, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"SelfHeatingCorrections", 204, {0, 0, 0, 0x80, 0, 0, 0, 0}},
-        {"SelfHeatingCorrections", 204, {0, 0, 0, 0, 0x01, 0, 0, 0}},
-        {"SelfHeatingCorrections", 204, {0, 0, 0, 0, 0, 0, 0, 0x01}},
-    };
-    for (const Case& c : cases) {
-        const auto image = Image(c.address, c.bytes);
-        EXPECT_EQ(ErrorNumber(
-                      [&] { GetParameterValueFromImage(catalogue, QLatin1String(c.name), image); }),
-                  ParameterErrors::kOverflow)
-            << c.name;
-    }
+TEST_F(ParameterCatalogueTest, OnlyADescriptorWiderThanAnyNumberOverflows) {
+    const auto image = Image(204, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    catalogue.item("SelfHeatingCorrections").SetByteCount(9);
+    EXPECT_EQ(ErrorNumber(
+                  [&] { GetParameterValueFromImage(catalogue, "SelfHeatingCorrections", image); }),
+              ParameterErrors::kOverflow);
+    catalogue.item("SelfHeatingCorrections").SetByteCount(8);
+    EXPECT_EQ(GetParameterValueFromImage(catalogue, "SelfHeatingCorrections", image).toULongLong(),
+              0x0807060504030201ULL);
 }
 
 TEST_F(ParameterCatalogueTest, UserDescriptionIsAlwaysThirtyTwoCharactersUntrimmed) {

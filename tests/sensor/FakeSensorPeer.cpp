@@ -138,7 +138,8 @@ void FakeSensorPeer::Handle(const Frame& f) {
                 --m_dropAddressCount;
                 return;
             }
-            reply = Answer(id, 0, 0, d.eeprom[static_cast<size_t>(address & 0xFF)],
+            // Like the firmware, the answer repeats the command and the address's low byte.
+            reply = Answer(id, command, f.Low(), d.eeprom[static_cast<size_t>(address & 0xFF)],
                            d.eeprom[static_cast<size_t>((address + 1) & 0xFF)]);
             break;
         }
@@ -158,7 +159,7 @@ void FakeSensorPeer::Handle(const Frame& f) {
             break;
         }
         case 123:
-            reply = Answer(id, 0, d.code, d.fwVersion, 0);
+            reply = Answer(id, command, d.code, d.fwVersion, 0);
             break;
         default:
             break;

@@ -13,9 +13,11 @@
 #include <vector>
 
 // Sensors on the far side of a real pseudo-terminal, byte-exact and scriptable: each answers
-// identification, status and EEPROM reads from its own state, applies EEPROM writes, takes the
-// ID tag from EEPROM location 40 when restarted, and can be told to stay silent. Every frame is
-// recorded with its arrival time, so tests can check bytes, counts and spacing.
+// identification, status and EEPROM reads from its own state (identification and read answers
+// repeat the command code, read answers the address's low byte, as the firmware does), applies
+// EEPROM writes, takes the ID tag from EEPROM location 40 when restarted, and can be told to stay
+// silent. Every frame is recorded with its arrival time, so tests can check bytes, counts and
+// spacing.
 class FakeSensorPeer {
 public:
     using Clock = std::chrono::steady_clock;

@@ -76,3 +76,12 @@ QByteArray PtyPair::ReadUntilQuiet(std::chrono::milliseconds quiet) {
         out.append(buf, n);
     }
 }
+
+void PtyPair::Unplug() {
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+    if (m_slaveKeepOpen >= 0)
+        ::close(m_slaveKeepOpen);
+    m_slaveKeepOpen = -1;
+}

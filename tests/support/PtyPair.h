@@ -22,6 +22,9 @@ public:
     QByteArray Read(int count, std::chrono::milliseconds timeout);
     // Reads whatever arrives until the line is quiet for `quiet`.
     QByteArray ReadUntilQuiet(std::chrono::milliseconds quiet);
+    // Hangs up the far side, as unplugging a USB converter does: the program's port stays open
+    // but no longer takes bytes.
+    void Unplug();
 
 private:
     int m_master = -1;

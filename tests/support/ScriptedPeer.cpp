@@ -33,6 +33,10 @@ void ScriptedPeer::SetResponder(Responder responder) {
     m_responder = std::move(responder);
 }
 
+void ScriptedPeer::Send(const QByteArray& bytes) {
+    m_pty.Write(bytes);
+}
+
 QByteArray ScriptedPeer::Response(int id, int b2, int b3, int b4, int b5) {
     QByteArray r;
     for (int b : {id, b2, b3, b4, b5})

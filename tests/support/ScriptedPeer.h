@@ -32,6 +32,8 @@ public:
     std::vector<Received> Frames() const;
     int FrameCount() const;
     void SetResponder(Responder responder);
+    // Sends bytes at once; a responder may call it to deliver part of its answer early.
+    void Send(const QByteArray& bytes);
 
     // A valid response frame: id, four payload bytes, checksum.
     static QByteArray Response(int id, int b2, int b3, int b4, int b5);
