@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -51,7 +52,8 @@ QStringList TextFile::ReadLines(const QString& path, bool* ok) {
         return {};
     }
     QString text = QString::fromLocal8Bit(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Files pass through editors and mail programs that double the carriage return.
+    text.replace(QRegularExpression(QStringLiteral("\r+\n")), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())

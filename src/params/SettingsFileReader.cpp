@@ -5,6 +5,8 @@
 #include "params/SettingsFileWriter.h"
 #include "sensor/RoutineLog.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -50,6 +52,45 @@ SettingsRecall Unreadable(const QString& path) {
 
 const QString kIncompatibleTitle = QStringLiteral("Incompatible File");
 
+// "SettingsFormat = 1", whatever blanks surround its parts.
+bool IsFormatLine(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq > 0 && line.left(eq).trimmed() == QLatin1String("SettingsFormat") &&
+           line.mid(eq + 1).trimmed() == QLatin1String("1");
+}
+
+// "Hysteresis [90] = 5", "LinearModeRange1 [73:74] = 2400", "MidZone [88.2:88.3] = 2".
+bool HasAddressLabel(const QString& line) {
+    static const QRegularExpression label(
+        QStringLiteral(R"(^[^=\[]*\[\d+(\.\d)?(:\d+(\.\d)?)?\]\s*=)"));
+    return label.match(line).hasMatch();
+}
+
+// Settings files are a few kilobytes of 8-bit text. Anything else is refused before it is read,
+// with the reason, rather than read as a file of some other model.
+std::optional<SettingsRecall> RefuseNonTextFile(const QString& path) {
+    constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+    const auto problem = [](const QString& text) {
+        return Failed(SettingsFileFormat::Unreadable, QStringLiteral("File Problem"), text);
+    };
+    QFile f(path);
+    if (f.size() > kMaxSettingsFileBytes)
+        return problem(QStringLiteral("The file is too large to be a settings file (%1 bytes; "
+                                      "settings files have a few kilobytes): %2")
+                           .arg(f.size())
+                           .arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt; // the reader says it cannot be read
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return problem(QStringLiteral("The file is UTF-16 text; settings files are plain 8-bit "
+                                      "text. Save it again as plain text: ") +
+                       path);
+    if (bytes.contains('\0'))
+        return problem(QStringLiteral("The file is not a text file: ") + path);
+    return std::nullopt;
+}
+
 // --- Positional files -------------------------------------------------------------------------
 
 // Position (1-based, counted after the header) -> address. Positions 1 to 4 carry identity.
@@ -78,6 +119,10 @@ std::optional<int32_t> LegacyNumber(const QString& text) {
 }
 
 SettingsRecall RecallLegacy(const QStringList& values, const QString& onlineModel) {
+    if (values.size() < kLegacyModelPosition || values.at(kLegacyModelPosition - 1) == kStopMarker)
+        return Failed(SettingsFileFormat::Unreadable, QStringLiteral("File Problem"),
+                      QStringLiteral("The file is not a settings file: it does not name a sensor "
+                                     "model. Nothing was recalled."));
     SettingsRecall r;
     r.format = SettingsFileFormat::Legacy;
     const QString stored =
@@ -102,9 +147,15 @@ SettingsRecall RecallLegacy(const QStringList& values, const QString& onlineMode
             s.value.isText = true;
             s.value.text = text;
         } else {
+            // Positions carry no names: one value that is not a number means the file is not
+            // what its positions say, and every value after it could be shifted.
             const std::optional<int32_t> n = LegacyNumber(text);
             if (!n)
-                continue;
+                return Failed(SettingsFileFormat::Legacy, QStringLiteral("File Problem"),
+                              QStringLiteral("The file cannot be read as a settings file: value "
+                                             "%1 (\"%2\") is not a number. Nothing was recalled.")
+                                  .arg(f.position)
+                                  .arg(text));
             s.value.number = (f.position == kLegacyOutputModePosition) ? (*n != 0 ? 1 : 0) : *n;
         }
         r.settings << s;
@@ -196,18 +247,24 @@ SettingsRecall RecallSettingsFormat1(const QString& path, const QString& onlineM
 }
 
 SettingsRecall RecallSettingsFile(const QString& path, const QString& onlineModel) {
+    if (const std::optional<SettingsRecall> refused = RefuseNonTextFile(path))
+        return *refused;
     bool ok = false;
     const QStringList lines = TextFile::ReadLines(path, &ok);
     if (!ok || lines.isEmpty())
         return Unreadable(path);
 
-    // The first line is the header; a format line anywhere before the positional reading stops
-    // marks the current layout.
+    // A file that has the format line anywhere (a file that lost its header has it first), or
+    // whose labels carry EEPROM addresses, is of the current layout: read positionally it would
+    // put every value into the wrong field.
+    if (std::any_of(lines.begin(), lines.end(), IsFormatLine) ||
+        std::any_of(lines.begin(), lines.end(), HasAddressLabel))
+        return RecallSettingsFormat1(path, onlineModel);
+
+    // The first line is the header.
     QStringList values;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        if (line == QLatin1String(SettingsFile::kFormatLine))
-            return RecallSettingsFormat1(path, onlineModel);
         if (!line.contains(QLatin1Char('='))) {
             values << kStopMarker;
             break;

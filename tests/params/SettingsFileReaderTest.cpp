@@ -344,12 +344,14 @@ TEST(SettingsFileReader, LegacyReadingStopsAtALineWithoutAValue) {
             EXPECT_EQ(r.settings.size(), c.applied) << c.stopAt;
         }
     }
-    // A stop before the model leaves no model to match.
+    // A stop before the model leaves no model: the file is not taken for another model's, it is
+    // no settings file.
     QStringList lines = LegacyLines();
     lines[2] = QString();
     const SettingsRecall r = RecallSettingsFile(WriteRaw("legacynomodel.txt", lines), "X-510/95");
     ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->title, "Incompatible File");
+    EXPECT_EQ(r.error->title, "File Problem");
+    EXPECT_TRUE(r.error->text.startsWith("The file is not a settings file"));
 }
 
 TEST(SettingsFileReader, LegacyModelsAndTheirMessage) {
@@ -396,16 +398,75 @@ TEST(SettingsFileReader, LegacyModelNames) {
         EXPECT_EQ(LegacyModelName(QLatin1String(c.stored)), QLatin1String(c.model)) << c.stored;
 }
 
-TEST(SettingsFileReader, LegacyValuesThatAreNotNumbersAreSkipped) {
-    QStringList lines = LegacyLines();
-    lines[7] = "Range2 = far";
-    lines[14] = "Hysteresis = 5%";
-    const SettingsRecall r = RecallSettingsFile(WriteRaw("legacybad.txt", lines), "X-510/95");
-    ASSERT_FALSE(r.error.has_value());
-    EXPECT_EQ(r.settings.size(), 17);
-    for (const RecalledSetting& s : r.settings) {
-        EXPECT_NE(s.address, 75);
-        EXPECT_NE(s.address, 90);
+TEST(SettingsFileReader, ALegacyValueThatIsNotANumberRefusesTheWholeFile) {
+    // Positions carry no names, so a value that is not a number means every later value may sit
+    // in the wrong place.
+    for (const auto& [index, line] : {std::pair{7, "Range2 = far"}, {14, "Hysteresis = 5%"}}) {
+        QStringList lines = LegacyLines();
+        lines[index] = QLatin1String(line);
+        const SettingsRecall r = RecallSettingsFile(WriteRaw("legacybad.txt", lines), "X-510/95");
+        ASSERT_TRUE(r.error.has_value()) << line;
+        EXPECT_EQ(r.error->title, "File Problem");
+        EXPECT_TRUE(r.error->text.startsWith("The file cannot be read as a settings file"));
+        EXPECT_TRUE(r.settings.isEmpty());
+    }
+}
+
+TEST(SettingsFileReader, AFileOfTheCurrentLayoutIsNeverReadByPosition) {
+    const QStringList full = {"C:\\t.txt, Settings file for T Sensors", "SettingsFormat = 1",
+                              "Model = RQ42A", "Hysteresis [90] = 7",
+                              "LinearModeRange1 [73:74] = 2400"};
+    const QList<RecalledSetting> expected = {Num(90, 7), Num(73, 2400)};
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* lineEnd;
+    } cases[] = {
+        {"header lost: the format line comes first", full.mid(1), "\r\n"},
+        {"no format line, labels with addresses", QStringList{full[0]} + full.mid(2), "\r\n"},
+        {"blanks around the format line",
+         QStringList{full[0], " SettingsFormat =  1 "} + full.mid(2), "\r\n"},
+        {"doubled carriage returns", full, "\r\r\n"},
+    };
+    for (const Case& c : cases) {
+        const SettingsRecall r =
+            RecallSettingsFile(WriteRaw("layout.txt", c.lines, c.lineEnd), kFormat1Model);
+        EXPECT_EQ(r.format, SettingsFileFormat::Format1) << c.name;
+        EXPECT_FALSE(r.error.has_value()) << c.name;
+        EXPECT_EQ(r.settings, expected) << c.name;
+    }
+}
+
+TEST(SettingsFileReader, FilesThatAreNoSettingsFilesSayWhy) {
+    const QString folder = Folder();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + '/' + name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char c : QByteArray("header\r\nSettingsFormat = 1\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QFile huge(folder + "/huge.txt");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(huge.resize(64LL * 1024 * 1024)); // sparse: nothing to read, only a size
+    huge.close();
+    struct Case {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {huge.fileName(), "The file is too large to be a settings file"},
+        {write("utf16.txt", utf16), "The file is UTF-16 text"},
+        {write("binary.bin", QByteArray("PK\x03\x04\0\0\x14\0", 8)), "The file is not a text file"},
+        {write("notes.txt", "shopping list\r\nmilk\r\n"), "The file is not a settings file"},
+    };
+    for (const Case& c : cases) {
+        const SettingsRecall r = RecallSettingsFile(c.path, kFormat1Model);
+        ASSERT_TRUE(r.error.has_value()) << c.says;
+        EXPECT_EQ(r.error->title, "File Problem") << c.says;
+        EXPECT_TRUE(r.error->text.startsWith(QLatin1String(c.says))) << r.error->text.toStdString();
+        EXPECT_TRUE(r.settings.isEmpty());
     }
 }
 

@@ -102,6 +102,7 @@ TEST_F(FilesRoundTrip, SettingsOfOneSensorProgrammedIntoAnotherGiveTheSameBytes)
     EXPECT_TRUE(lines.contains("UserDescription [41:72] = Tank 3"));
     EXPECT_TRUE(lines.contains("Hysteresis [90] = 12"));
     EXPECT_EQ(GetUserSelections().LastFilePath, path);
+    EXPECT_EQ(Messages().last(), "Settings saved to " + QDir::toNativeSeparators(path));
 
     const std::vector<int> addresses = AddressesIn(lines);
     ASSERT_GT(addresses.size(), 60u);
@@ -122,6 +123,8 @@ TEST_F(FilesRoundTrip, SettingsOfOneSensorProgrammedIntoAnotherGiveTheSameBytes)
     EXPECT_TRUE(w.Editor().InEditMode());
     EXPECT_EQ(w.txtUserDescription->text(), "Tank 3");
     EXPECT_TRUE(w.opSwitchMode->isChecked());
+    EXPECT_EQ(Messages().last(), "Settings recalled from " + QDir::toNativeSeparators(path) +
+                                     ": program the sensor to keep them");
     ASSERT_TRUE(w.cmdProgramSettings->isVisibleTo(&w));
     w.cmdProgramSettings->click();
     ASSERT_TRUE(WaitForMessage("Programming complete", 15000))

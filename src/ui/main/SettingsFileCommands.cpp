@@ -204,6 +204,8 @@ bool SettingsFileCommands::SaveSettings(frmMain& w) {
                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return false;
     }
+    // Only a file that was written whole and put in place gets here.
+    w.Message1(QStringLiteral("Settings saved to ") + QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -246,7 +248,13 @@ bool SettingsFileCommands::RecallSettings(frmMain& w) {
     }
     for (const RecalledSetting& setting : recall.settings)
         w.Editor().ApplyRecalledValue(setting.address, setting.value);
-    return !recall.settings.isEmpty();
+    if (recall.settings.isEmpty()) {
+        w.Message1(QStringLiteral("No settings were found in ") + QDir::toNativeSeparators(path));
+        return false;
+    }
+    w.Message1(QStringLiteral("Settings recalled from ") + QDir::toNativeSeparators(path) +
+               QStringLiteral(": program the sensor to keep them"));
+    return true;
 }
 
 bool SettingsFileCommands::WriteUserFriendlySettings(frmMain& w) {
