@@ -8,6 +8,12 @@ double EditValues::Number(const QString& text) {
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
+bool EditValues::IsNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
 int32_t EditValues::Thousandths(double value) {
     // The value typed has at most a few decimals; take off the binary representation's noise
     // before rounding, so 2.0005 V is the tie it looks like.

@@ -9,6 +9,8 @@ namespace EditValues {
 // The number a box holds; an empty or unreadable text counts as 0 (the limits then say what
 // is wrong).
 double Number(const QString& text);
+// True when text (blanks aside) is a finite decimal number.
+bool IsNumber(const QString& text);
 // Volts or milliamps as typed → mV or µA, rounded to the nearest whole number with halves going
 // to the even neighbour.
 int32_t Thousandths(double value);

@@ -112,6 +112,12 @@ TEST_F(MainWindowReview, AltWithALetterTypesNothingIntoANumberBox) {
     QTest::keyClick(w.txtHysteresis, Qt::Key_Q, Qt::AltModifier);
     QTest::keyClick(w.txtHysteresis, Qt::Key_Z, Qt::AltModifier);
     EXPECT_EQ(w.txtHysteresis->text(), before);
+    // Whatever reaches a number box some other way is refused by name, never read as 0.
+    w.opSwitchMode->click();
+    w.txtHysteresis->setText("q");
+    w.cmdProgramSettings->click();
+    EXPECT_EQ(Messages().last(), "\"q\" is not a number.");
+    EXPECT_FALSE(Messages().contains("Sending Data to Sensor"));
 }
 
 TEST_F(MainWindowReview, ALostSensorIsNamedAndItsReadingClearedWhileTheBusIsSearched) {

@@ -334,6 +334,10 @@ bool ParameterEditor::Validate(QLineEdit* e) {
 
 bool ParameterEditor::ValidateBox(const Box& b) {
     QLineEdit* e = b.edit;
+    // Text that is no number (pasted, or typed past the key filter) is never taken as 0.
+    if (b.kind != Kind::Description && !e->text().trimmed().isEmpty() &&
+        !EditValues::IsNumber(e->text()))
+        return Reject(e, QStringLiteral("\"%1\" is not a number.").arg(e->text().trimmed()));
     const double value = EditValues::Number(e->text());
     const auto intText = [](double v) { return QString::number(static_cast<int64_t>(v)); };
     // Normalised like any other, but not held to the window's limits.
