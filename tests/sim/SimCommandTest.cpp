@@ -52,6 +52,26 @@ TEST(SimCommands, AnsweredCommandsCarryTheirPayload) {
     EXPECT_NEAR((*s)[2] + 256 * (*s)[3], 48 * 128, 3);
 }
 
+TEST(SimCommands, TimeOfFlightSaturatesForAFarTarget) {
+    auto bus = StartSim(QStringLiteral("demo"));
+    ASSERT_TRUE(bus);
+    SimClient c(bus->DevicePath());
+    auto ticks = [&c]() {
+        const auto r = c.Exchange(1, 117);
+        return r ? (*r)[1] + 256 * (*r)[2] : -1;
+    };
+    const int near = ticks();
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, 65535);
+    // Past the timer's reach, and far past what an int holds in ticks.
+    for (const char* far : {"5000in", "1000000000000"}) {
+        SCOPED_TRACE(far);
+        ASSERT_EQ(bus->Control(QStringLiteral("target 1 ") + QLatin1String(far)),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(ticks(), 65535);
+    }
+}
+
 TEST(SimCommands, UnansweredCommandsAndBroadcastsStayQuiet) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);

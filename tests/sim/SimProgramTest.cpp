@@ -29,6 +29,14 @@ TEST(SimScenario, BadScenariosAreRefusedWithAReason) {
         {"{\"sensors\": [{\"id\": 1, \"target\": \"far away\"}]}", "target"},
         {"{\"sensors\": [{\"id\": 1, \"eeprom\": {\"300\": 1}}]}", "eeprom"},
         {"{\"sensors\": 5}", "sensors"},
+        // Numbers far outside any range are refused, not converted.
+        {"{\"sensors\": [{\"id\": 1e30}]}", "\"id\" must be a whole number"},
+        {"{\"sensors\": [{\"id\": -1e300}]}", "\"id\" must be a whole number"},
+        {"{\"sensors\": [{\"id\": 1, \"serial\": 1e19}]}", "serial"},
+        {"{\"seed\": 1e30, \"sensors\": [{\"id\": 1}]}", "seed"},
+        {"{\"seed\": -1, \"sensors\": [{\"id\": 1}]}", "seed"},
+        {"{\"temperature\": -1e300, \"sensors\": [{\"id\": 1}]}", "temperature"},
+        {"{\"sensors\": [{\"id\": 1, \"temperature\": 400}]}", "temperature"},
     };
     QTemporaryDir dir;
     for (const auto& k : cases) {

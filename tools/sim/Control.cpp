@@ -157,8 +157,10 @@ QString RunControl(BusState& st, const QString& line) {
                 s->strengthPct = pct;
         } else {
             const double c = w[2].toDouble(&ok);
-            if (!ok || c < -60 || c > 150)
-                return Error(QStringLiteral("temperature is in degrees C, -60..150"));
+            if (!ok || !(c >= kMinAirC && c <= kMaxAirC))
+                return Error(QStringLiteral("temperature is in degrees C, %1..%2")
+                                 .arg(kMinAirC)
+                                 .arg(kMaxAirC));
             for (SimSensor* s : sensors)
                 s->airC = c;
         }

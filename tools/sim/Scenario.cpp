@@ -1,11 +1,15 @@
 #include "Scenario.h"
 
+#include "BusState.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 namespace kestasim {
 
@@ -85,20 +89,41 @@ bool CheckKeys(const QJsonObject& o, const QStringList& allowed, const QString& 
     return true;
 }
 
-bool IntIn(const QJsonObject& o, const QString& key, int lo, int hi, int* out, const QString& where,
-           QString* error) {
+// JSON numbers arrive as doubles of any size. The range is checked on the double and only a value
+// known to fit is converted: converting one that does not fit is undefined behaviour.
+template <typename T>
+bool WholeIn(const QJsonObject& o, const QString& key, T lo, T hi, T* out, const QString& where,
+             QString* error) {
     if (!o.contains(key))
         return true;
     const QJsonValue v = o.value(key);
-    const double d = v.toDouble(-1e18);
-    if (!v.isDouble() || d != double(qint64(d)) || d < lo || d > hi) {
+    const double d = v.toDouble();
+    if (!v.isDouble() || !(d >= double(lo) && d <= double(hi)) || d != std::trunc(d)) {
         *error = QStringLiteral("%1: \"%2\" must be a whole number from %3 to %4")
                      .arg(where, key)
                      .arg(lo)
                      .arg(hi);
         return false;
     }
-    *out = int(d);
+    *out = T(d);
+    return true;
+}
+
+// Air temperature in degrees C, within what the control language's "temp" accepts.
+bool TemperatureIn(const QJsonObject& o, const QString& where, std::optional<double>* out,
+                   QString* error) {
+    if (!o.contains("temperature"))
+        return true;
+    const QJsonValue v = o.value("temperature");
+    const double c = v.toDouble();
+    if (!v.isDouble() || !(c >= kMinAirC && c <= kMaxAirC)) {
+        *error = QStringLiteral("%1: \"temperature\" must be a number from %2 to %3 (degrees C)")
+                     .arg(where)
+                     .arg(kMinAirC)
+                     .arg(kMaxAirC);
+        return false;
+    }
+    *out = c;
     return true;
 }
 
@@ -147,7 +172,7 @@ bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error
         *error = where + QStringLiteral(": \"id\" is missing");
         return false;
     }
-    if (!IntIn(o, "id", 1, 32, &s->id, where, error))
+    if (!WholeIn(o, "id", 1, 32, &s->id, where, error))
         return false;
     where = QStringLiteral("sensor with ID tag %1").arg(s->id);
     const QString kind = o.value("kind").toString(QStringLiteral("sensor"));
@@ -162,12 +187,12 @@ bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error
     if (s->kind == SensorKind::Foreign)
         s->code = 77;
     int strength = s->strength, noise = 0, part = 0, serial = 0;
-    if (!IntIn(o, "code", 0, 255, &s->code, where, error) ||
-        !IntIn(o, "firmware", 0, 255, &s->firmware, where, error) ||
-        !IntIn(o, "strength", 0, 100, &strength, where, error) ||
-        !IntIn(o, "rangeNoise", 0, 1000, &noise, where, error) ||
-        !IntIn(o, "partNumber", 0, 0x7fffffff, &part, where, error) ||
-        !IntIn(o, "serial", 0, 0x7fffffff, &serial, where, error))
+    if (!WholeIn(o, "code", 0, 255, &s->code, where, error) ||
+        !WholeIn(o, "firmware", 0, 255, &s->firmware, where, error) ||
+        !WholeIn(o, "strength", 0, 100, &strength, where, error) ||
+        !WholeIn(o, "rangeNoise", 0, 1000, &noise, where, error) ||
+        !WholeIn(o, "partNumber", 0, 0x7fffffff, &part, where, error) ||
+        !WholeIn(o, "serial", 0, 0x7fffffff, &serial, where, error))
         return false;
     s->strength = strength;
     s->rangeNoise = noise;
@@ -175,13 +200,8 @@ bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error
     s->serial = uint32_t(serial);
     if (o.contains("plus"))
         s->plus = o.value("plus").toBool();
-    if (o.contains("temperature")) {
-        if (!o.value("temperature").isDouble()) {
-            *error = where + QStringLiteral(": \"temperature\" must be a number (degrees C)");
-            return false;
-        }
-        s->temperatureC = o.value("temperature").toDouble();
-    }
+    if (!TemperatureIn(o, where, &s->temperatureC, error))
+        return false;
     const QJsonValue t = o.value("target");
     if (t.isNull() || (t.isBool() && !t.toBool())) {
         s->target = false;
@@ -268,8 +288,12 @@ bool ParseScenarioJson(const QByteArray& json, Scenario* out, QString* error) {
     s.name = root.value("name").toString();
     s.description = root.value("description").toString();
     s.singleWire = root.value("singleWire").toBool(false);
-    s.temperatureC = root.value("temperature").toDouble(20.0);
-    s.seed = uint32_t(root.value("seed").toDouble(1));
+    std::optional<double> airC;
+    if (!TemperatureIn(root, QStringLiteral("scenario"), &airC, error) ||
+        !WholeIn(root, QStringLiteral("seed"), 0u, 0xffffffffu, &s.seed, QStringLiteral("scenario"),
+                 error))
+        return false;
+    s.temperatureC = airC.value_or(s.temperatureC);
     if (!ParseFaults(root.value("faults"), &s.faults, QStringLiteral("scenario"), error))
         return false;
     if (!root.value("sensors").isArray()) {
@@ -340,6 +364,20 @@ std::unique_ptr<SimSensor> BuildSensor(const SensorEntry& entry, double airC) {
     s->rangeNoise = entry.rangeNoise;
     s->faults = entry.faults;
     return s;
+}
+
+void ApplyScenario(const Scenario& scenario, BusState* state) {
+    BusState& st = *state;
+    st.scenarioName = scenario.name;
+    st.singleWire = st.singleWire || scenario.singleWire;
+    st.airC = scenario.temperatureC;
+    st.busFaults = scenario.faults;
+    st.rng.seed(scenario.seed);
+    st.sensors.clear();
+    for (const SensorEntry& entry : scenario.sensors) {
+        st.sensors.push_back(BuildSensor(entry, scenario.temperatureC));
+        st.sensors.back()->Measure(st.rng);
+    }
 }
 
 } // namespace kestasim

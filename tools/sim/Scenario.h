@@ -50,6 +50,11 @@ QString BuiltInScenarioHelp(); // one line per built-in scenario
 
 std::unique_ptr<SimSensor> BuildSensor(const SensorEntry& entry, double airC);
 
+struct BusState;
+// Puts the scenario's sensors, bus faults, wiring, air and random seed on the bus, each sensor
+// with a first measurement taken; the rest of the state is left as it is.
+void ApplyScenario(const Scenario& scenario, BusState* state);
+
 // "48", "48 in", "1.2 m", "120cm", "900 mm", "4 ft": inches, or nullopt.
 std::optional<double> ParseDistance(const QString& text);
 

@@ -351,17 +351,10 @@ bool SimBus::Start(QString* error) {
         std::lock_guard lock(m->mutex);
         BusState& st = m->state;
         st = BusState{};
-        st.scenarioName = scenario.name;
         st.fast = m->options.fast;
         st.turnaroundMs = m->options.turnaroundMs;
-        st.singleWire = scenario.singleWire || m->options.singleWire;
-        st.airC = scenario.temperatureC;
-        st.busFaults = scenario.faults;
-        st.rng.seed(scenario.seed);
-        for (const SensorEntry& entry : scenario.sensors) {
-            st.sensors.push_back(BuildSensor(entry, scenario.temperatureC));
-            st.sensors.back()->Measure(st.rng);
-        }
+        st.singleWire = m->options.singleWire;
+        ApplyScenario(scenario, &st);
     }
     if (!m->bus.Open(&problem)) {
         if (error)

@@ -235,9 +235,12 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
     case 117: {
         if (broadcast)
             return none;
+        // The 16-bit timer saturates for a far target. The limit is applied to the double: a
+        // time of flight beyond int (or not a number) must never reach the conversion.
         const ModelInfo model = Model();
-        const int ticks = std::min(65535, int(TimeOfFlightUs(distanceIn, airC) *
-                                              WindowFor(model.freq, model.lowVoltage).ticksPerUs));
+        const double exact =
+            TimeOfFlightUs(distanceIn, airC) * WindowFor(model.freq, model.lowVoltage).ticksPerUs;
+        const int ticks = exact < 65535.0 ? int(std::max(exact, 0.0)) : 65535;
         return Answer(id, ticks & 255, ticks >> 8, m_last.level * 60, m_last.temperature);
     }
     case 119:

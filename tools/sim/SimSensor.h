@@ -20,6 +20,10 @@ using SimClock = std::chrono::steady_clock;
 
 enum class SensorKind { Normal, Bootloader, Foreign };
 
+// The air temperatures the simulator takes, degrees C (scenario files and the control language).
+inline constexpr double kMinAirC = -60.0;
+inline constexpr double kMaxAirC = 150.0;
+
 struct Measurement {
     int range = 0;       // 1/128 inch
     int temperature = 0; // A/D count
