@@ -11,6 +11,8 @@
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/ParameterEditor.h"
+
+#include "link/LinkErrors.h"
 #include "ui/main/frmMain.h"
 
 #include <QCheckBox>
@@ -469,6 +471,7 @@ void ParameterEditor::ProgramSettings() {
     bool lost = false;
     QString error;
     QList<ParameterMismatch> mismatches;
+    bool refused = false;
     try {
         w.Message1(QStringLiteral("Sending Data to Sensor"));
         WriteAllSensorParameters(*s, values, controls);
@@ -479,12 +482,17 @@ void ParameterEditor::ProgramSettings() {
             w.GetAndDisplayAllSensorParameters();
     } catch (const KestaError& e) {
         lost = true;
+        refused = !LinkErrors::IsLinkError(e.Number());
         error = e.Description();
     }
     m_programming = false;
     w.cmdProgramSettings->setEnabled(true);
     w.cmdCancelEdit->setEnabled(true);
-    if (lost) {
+    if (refused) {
+        // A value the sensor object would not send is no lost sensor: say which, keep the edit.
+        w.Message1(error);
+        w.Message1(QStringLiteral("Programming incomplete: program the sensor again"));
+    } else if (lost) {
         w.LostCommunicationWithSensor(error);
     } else if (mismatches.isEmpty()) {
         w.Message1(QStringLiteral("Programming complete"));

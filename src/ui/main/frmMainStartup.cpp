@@ -335,7 +335,11 @@ bool frmMain::OpenCommPort(int port) {
     Selections().CommPort = port;
     SaveCommPort(port);
     // A single-wire bus echoes every frame; the link must know before the first exchange.
-    link.AutoSetSingleWireComm();
+    try {
+        link.AutoSetSingleWireComm();
+    } catch (const KestaError&) {
+        // A port that takes no byte shows at the search's first exchange, with its message.
+    }
     return true;
 }
 
