@@ -12,6 +12,11 @@ struct FaultCase {
     int seed;
 };
 
+// Readable in test lists: "late 10% seed 2".
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.kind << ' ' << c.percent << "% seed " << c.seed;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
     std::string kind = info.param.kind;
     std::replace(kind.begin(), kind.end(), '-', '_');
