@@ -82,7 +82,7 @@ struct ThresholdSet {
     int t[4];
     int time[3];
 };
-ThresholdSet NormalThresholds(int freq) {
+ThresholdSet GenericThresholds(int freq) {
     if (freq == 95)
         return {{8, 5, 3, 1}, {4400, 6500, 8800}};
     if (freq == 210)
@@ -193,7 +193,7 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     e[ee::kCloseTargetCheck] = 1;
 
     // Detection settings a new unit leaves the factory with, so a waveform plot has its staircase.
-    const ThresholdSet th = NormalThresholds(model.freq);
+    const ThresholdSet th = GenericThresholds(model.freq);
     for (int i = 0; i < 4; ++i) {
         e[ee::kSpThresh + i] = uint8_t(th.t[i]);
         e[ee::kThresh + i] = uint8_t(th.t[i]);
