@@ -2,6 +2,7 @@
 
 #include "SimClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -192,6 +193,39 @@ TEST(SimProgram, RunsOnItsLinkTakesControlLinesAndCleansUp) {
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link is removed on the way out";
+}
+
+// A --control value with a "/" is a path from the working directory, for server and client alike
+// (Qt alone would look for it under the temporary folder).
+TEST(SimProgram, ControlPathIsRelativeToTheWorkingDirectory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    const QStringList control = {QStringLiteral("--control"), QStringLiteral("sub/ctl")};
+    QProcess server;
+    server.setWorkingDirectory(dir.path());
+    server.start(QStringLiteral(KESTA_SIM_PATH), QStringList{QStringLiteral("--fast")} + control);
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray out;
+    while (!out.contains("control: ") && !out.contains("cannot listen") &&
+           server.waitForReadyRead(5000))
+        out += server.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("control: " + dir.filePath(QStringLiteral("sub/ctl")).toUtf8()))
+        << out.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub/ctl"))).exists());
+
+    QProcess client;
+    client.setWorkingDirectory(dir.path());
+    client.start(QStringLiteral(KESTA_SIM_PATH),
+                 control + QStringList{QStringLiteral("--send"), QStringLiteral("help")});
+    ASSERT_TRUE(client.waitForFinished(10000));
+    const QByteArray reply = client.readAllStandardOutput();
+    EXPECT_EQ(client.exitCode(), 0) << reply.toStdString();
+    EXPECT_TRUE(reply.contains("wrong-id")) << reply.toStdString();
+    EXPECT_FALSE(reply.contains("cannot reach")) << reply.toStdString();
+
+    ::kill(pid_t(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(5000));
+    EXPECT_EQ(server.exitCode(), 0);
 }
 
 TEST(SimProgram, HelpAndBadScenario) {

@@ -1,5 +1,7 @@
 #include "Models.h"
 
+#include "NormalPresets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,17 +12,19 @@ namespace kestasim {
 namespace {
 
 struct ModelRow {
-    int code, freq;
+    int code;
+    const char* name;
+    int freq;
     bool current, lowVoltage, dual;
 };
 
 constexpr ModelRow kModels[] = {
-    {100, 210, false, false, false}, {101, 95, false, false, false},
-    {102, 150, false, false, false}, {104, 150, false, true, false},
-    {105, 95, false, true, false},   {106, 150, false, false, true},
-    {107, 95, false, false, true},   {140, 210, true, false, false},
-    {141, 95, true, false, false},   {142, 150, true, false, false},
-    {146, 150, true, false, true},   {147, 95, true, false, true},
+    {100, "X-510/210", 210, false, false, false}, {101, "X-510/95", 95, false, false, false},
+    {102, "X-510/150", 150, false, false, false}, {104, "X-515/150", 150, false, true, false},
+    {105, "X-515/95", 95, false, true, false},    {106, "X-710/160", 150, false, false, true},
+    {107, "X-710/95", 95, false, false, true},    {140, "X-530/210", 210, true, false, false},
+    {141, "X-530/95", 95, true, false, false},    {142, "X-530/150", 150, true, false, false},
+    {146, "X-730/160", 150, true, false, true},   {147, "X-730/95", 95, true, false, true},
 };
 
 // Factory defaults by part number: the first eight characters of "730862-6xx" select a row.
@@ -72,12 +76,13 @@ const DefaultsRow* FindDefaults(uint32_t partNumber) {
     return found;
 }
 
-// The "Normal" detection preset of each frequency: four threshold indexes, three step times.
+// A generic detection staircase by frequency (four threshold indexes, three step times) for
+// models and firmware that have no sensitivity preset of their own (see NormalPresets.h).
 struct ThresholdSet {
     int t[4];
     int time[3];
 };
-ThresholdSet NormalThresholds(int freq) {
+ThresholdSet GenericThresholds(int freq) {
     if (freq == 95)
         return {{8, 5, 3, 1}, {4400, 6500, 8800}};
     if (freq == 210)
@@ -90,7 +95,7 @@ ThresholdSet NormalThresholds(int freq) {
 ModelInfo LookUpModel(int code) {
     for (const auto& m : kModels)
         if (m.code == code)
-            return {m.code, m.freq, m.current, m.lowVoltage, m.dual, true};
+            return {m.code, m.name, m.freq, m.current, m.lowVoltage, m.dual, true};
     ModelInfo foreign;
     foreign.code = code;
     foreign.freq = 150;
@@ -188,7 +193,7 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     e[ee::kCloseTargetCheck] = 1;
 
     // Detection settings a new unit leaves the factory with, so a waveform plot has its staircase.
-    const ThresholdSet th = NormalThresholds(model.freq);
+    const ThresholdSet th = GenericThresholds(model.freq);
     for (int i = 0; i < 4; ++i) {
         e[ee::kSpThresh + i] = uint8_t(th.t[i]);
         e[ee::kThresh + i] = uint8_t(th.t[i]);
@@ -219,6 +224,8 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     PutWord(e, ee::kLpEnd, endTicks);
     PutLong(e, ee::kPartNumber, part);
     e[ee::kPlus] = who.plus ? 254 : 255;
+    // Last, so the preset wins over the frequency's generic detection settings above.
+    ApplyNormalPreset(model.name, who.firmware, PlusAsReported(who.firmware, e[ee::kPlus]), &e);
     return row != nullptr;
 }
 

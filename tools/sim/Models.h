@@ -11,6 +11,7 @@ namespace kestasim {
 
 struct ModelInfo {
     int code = 0;
+    const char* name = "";      // maker model name, e.g. "X-510/150"; empty outside the family
     int freq = 0;               // transducer frequency class, kHz: 95, 150 or 210
     bool currentOutput = false; // analog output in microamps (else millivolts)
     bool lowVoltage = false;
@@ -38,12 +39,13 @@ struct FactoryIdentity {
     int code = 102;
     int firmware = 72;
     bool plus = true;
-    uint32_t partNumber = 0; // 0: the model's default part number
+    uint32_t partNumber = 0; // 0: the model's default part number (EEPROM 200)
     uint32_t serial = 1000;
     int idTag = 1;
 };
 
-// A factory-fresh image: the part number's defaults row plus sensible detection settings.
+// A factory-fresh image: the part number's defaults row plus sensible detection settings, and
+// the "Normal" sensitivity preset of the model, firmware and Plus marker where one exists.
 // False when the part number has no defaults row (the image is still filled with the rest).
 bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out);
 

@@ -35,12 +35,12 @@ const char* const kBootloader = R"json({
 
 const char* const kMixed = R"json({
   "name": "mixed",
-  "description": "a foreign device (ID 1), a code-141 sensor without the Plus marker (ID 2), a bootloader-only unit (ID 3) and two ordinary sensors (ID 4, 5)",
+  "description": "a foreign device (ID 1), a code-141 sensor without the Plus marker (ID 2), a bootloader-only unit (ID 3), a sensor whose long-ping thresholds were changed by hand, so its sensitivity matches no preset (ID 4), and an ordinary sensor (ID 5)",
   "sensors": [
     {"id": 1, "kind": "foreign", "code": 77, "firmware": 12, "target": "40 in"},
     {"id": 2, "code": 141, "firmware": 72, "plus": false, "target": "60 in"},
     {"id": 3, "kind": "bootloader"},
-    {"id": 4, "code": 102, "firmware": 72, "target": "36 in"},
+    {"id": 4, "code": 102, "firmware": 72, "target": "36 in", "eeprom": {"30": 11, "31": 7}},
     {"id": 5, "code": 147, "firmware": 66, "target": "90 in", "strength": 50}
   ]
 })json";

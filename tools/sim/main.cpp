@@ -67,6 +67,15 @@ bool MakeLink(const QString& link, const QString& target) {
     return true;
 }
 
+// QLocalServer and QLocalSocket put a name without a leading "/" under the temporary folder, so
+// "sub/ctl" would mean /tmp/sub/ctl. A name with a "/" is a path the user typed relative to where
+// they stand; a plain name keeps Qt's meaning. Server and client both go through here.
+QString ControlSocketName(const QString& value) {
+    if (!value.contains(QLatin1Char('/')))
+        return value;
+    return QFileInfo(value).absoluteFilePath();
+}
+
 // Client side of the control socket, so a second terminal can steer a running simulator.
 int SendControlLine(const QString& path, const QString& line) {
     QLocalSocket socket;
@@ -134,7 +143,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("kesta-sim: --send needs --control PATH of the running simulator"));
             return 2;
         }
-        return SendControlLine(parser.value(control), parser.value(send));
+        return SendControlLine(ControlSocketName(parser.value(control)), parser.value(send));
     }
 
     kestasim::SimOptions options;
@@ -213,10 +222,11 @@ int main(int argc, char** argv) {
 
     QLocalServer server;
     if (parser.isSet(control)) {
-        QLocalServer::removeServer(parser.value(control));
-        if (!server.listen(parser.value(control)))
+        const QString name = ControlSocketName(parser.value(control));
+        QLocalServer::removeServer(name);
+        if (!server.listen(name))
             Print(QStringLiteral("kesta-sim: cannot listen on %1: %2")
-                      .arg(parser.value(control), server.errorString()));
+                      .arg(name, server.errorString()));
         else
             Print(QStringLiteral("control: ") + server.fullServerName());
     }
