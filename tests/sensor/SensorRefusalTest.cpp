@@ -106,8 +106,10 @@ TEST_F(SensorRefusal, TheMessageNamesThePropertyItsRangeAndTheValue) {
         {[](Sensor& s) { s.SetUserDescription(QStringLiteral("Tank \u0151")); },
          "UserDescription character codes must be between 0 and 255; 337 was not sent."},
     };
-    for (const auto& [act, text] : cases)
+    for (const auto& [action, text] : cases) {
+        const auto& act = action; // a structured binding cannot be captured by every compiler
         ExpectRefused([&] { act(*sensor); }, QString::fromUtf8(text));
+    }
 }
 
 TEST_F(SensorRefusal, FourByteWritesReachOnlyAddressesUpTo255) {
@@ -119,7 +121,8 @@ TEST_F(SensorRefusal, FourByteWritesReachOnlyAddressesUpTo255) {
         {256, "EEPROM addresses 256 to 259 go beyond 0 to 255; nothing was sent."},
         {-1, "EEPROM addresses -1 to 2 go beyond 0 to 255; nothing was sent."},
     };
-    for (const auto& [address, refusal] : cases) {
+    for (const auto& [where, refusal] : cases) {
+        const int address = where; // a structured binding cannot be captured by every compiler
         SCOPED_TRACE(address);
         if (refusal) {
             ExpectRefused([&] { sensor->WriteEE4Bytes(address, 0x01020304); },
