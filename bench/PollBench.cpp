@@ -3,13 +3,14 @@
 // counted.
 
 #include "Benches.h"
+#include "DemoBus.h"
 
 #include "core/UserSelections.h"
 #include "sim/SimBus.h"
 #include "ui/main/frmMain.h"
 
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -32,20 +33,9 @@ void RunEventsFor(int ms) {
 } // namespace
 
 bool Bench::Poll() {
-    kestasim::SimOptions options;
-    options.scenario = QStringLiteral("demo");
-    options.fast = false;
-    kestasim::SimBus bus(options);
-    QString error;
-    if (!bus.Start(&error)) {
-        std::fprintf(stderr, "poll: simulator did not start: %s\n", qPrintable(error));
+    const auto bus = StartDemoBus("poll", 1, 1);
+    if (!bus)
         return false;
-    }
-    qputenv("KESTA_PORT_1", bus.DevicePath().toLocal8Bit());
-    UserSelections s;
-    s.StartSearchID = 1;
-    s.StopSearchID = 1;
-    SaveUserSelections(s);
 
     frmMain window;
     window.show();

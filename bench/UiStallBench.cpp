@@ -4,6 +4,7 @@
 // parameters are read) and a Program run.
 
 #include "Benches.h"
+#include "DemoBus.h"
 
 #include "core/UserSelections.h"
 #include "sim/SimBus.h"
@@ -63,21 +64,10 @@ bool Polling(frmMain& w) {
 } // namespace
 
 bool Bench::UiStall() {
-    kestasim::SimOptions options;
-    options.scenario = QStringLiteral("demo");
-    options.fast = false;
-    kestasim::SimBus bus(options);
-    QString error;
-    if (!bus.Start(&error)) {
-        std::fprintf(stderr, "ui stall: simulator did not start: %s\n", qPrintable(error));
+    // three sensors and five silent ID tags
+    const auto bus = StartDemoBus("ui stall", 1, 8);
+    if (!bus)
         return false;
-    }
-    qputenv("KESTA_PORT_1", bus.DevicePath().toLocal8Bit());
-    UserSelections s;
-    s.StartSearchID = 1;
-    s.StopSearchID = 8; // three sensors and five silent ID tags
-    s.LastDisplayedIDTag = 1;
-    SaveUserSelections(s);
 
     frmMain window;
     window.show();
