@@ -14,8 +14,15 @@ bool QtSerialPort::Open(int number, QString* error) {
     }
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
+        // Qt locks a port it opens and claims it exclusively; another program holding it shows
+        // as a permission error about the lock, or as a busy device.
+        const QString why = m_port.errorString();
+        const bool inUse = m_port.error() == QSerialPort::PermissionError &&
+                           (why.contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
+                            why.contains(QLatin1String("busy"), Qt::CaseInsensitive));
         if (error)
-            *error = m_port.errorString();
+            *error = inUse ? QStringLiteral("%1 is in use by another program").arg(device)
+                           : device + QStringLiteral(": ") + why;
         return false;
     }
     // Line settings that a pseudo-terminal or an odd driver refuses are not fatal: the

@@ -30,8 +30,8 @@ SensorCommunication::~SensorCommunication() { CloseCommPort(); }
 
 void SensorCommunication::OpenCommPort() {
     CloseCommPort();
-    QString why;
-    if (!m_port->Open(m_portNumber, &why))
+    m_openProblem.clear();
+    if (!m_port->Open(m_portNumber, &m_openProblem))
         throw LinkErrors::CannotOpenCommPort(m_portNumber);
 }
 

@@ -37,7 +37,9 @@ public:
     SensorCommunication(const SensorCommunication&) = delete;
     SensorCommunication& operator=(const SensorCommunication&) = delete;
 
+    // Raises errCannotOpenCommPort; OpenProblem() then says why ("in use by another program").
     void OpenCommPort();
+    const QString& OpenProblem() const { return m_openProblem; }
     void CloseCommPort();
     int32_t PortNumber() const { return m_portNumber; }
     void SetPortNumber(int32_t n) { m_portNumber = n; }
@@ -89,4 +91,5 @@ private:
     Clock::time_point m_lastCommandTime;
     std::vector<uint8_t> m_acoustic;
     std::function<void()> m_betweenExchanges;
+    QString m_openProblem;
 };

@@ -6,6 +6,7 @@
 #include "core/DisplayTables.h"
 #include "core/EditLimits.h"
 #include "core/EditValues.h"
+#include "core/EntryChecks.h"
 #include "core/ModelControls.h"
 #include "core/UserSelections.h"
 #include "params/FactoryDefaults.h"
@@ -38,22 +39,7 @@ const QString kWhite = QStringLiteral("background-color: white;");
 constexpr int kBlinkTicks = 9;
 constexpr int kBlinkIntervalMs = 300;
 
-// The validated text boxes and what each one holds.
-enum class Kind {
-    Distance,
-    Hysteresis,
-    Output,
-    SampleRate,
-    NoEchoTimeout,
-    ManualTemperature,
-    Description,
-    LpTime,
-    SpTime,
-    GainSwitchLp,
-    GainSwitchSp,
-    LockOutLp,
-    LockoutSp,
-};
+using Kind = EntryKind;
 } // namespace
 
 // The per-box record: its kind and, for the numbered ones, which of them it is (1-based).
@@ -243,27 +229,8 @@ void ParameterEditor::EditMode(bool on) {
 }
 
 bool ParameterEditor::Relevant(const QLineEdit* e) const {
-    const ModelControls c = ModelControlsFor(w.m_record);
     const auto it = Find(m_boxes, e);
-    if (it == m_boxes.end())
-        return false;
-    const bool linearGroup = e == w.txtRange1 || e == w.txtRange2 || it->kind == Kind::Output;
-    const bool switchGroup = e == w.txtCloseSetpoint || e == w.txtFarSetPoint ||
-                             e == w.txtUserSpecMaxRange || it->kind == Kind::Hysteresis;
-    // Both output modes' values are written whichever mode is chosen, so both are checked.
-    if (linearGroup || switchGroup)
-        return c.analogOrSwitchOutput;
-    switch (it->kind) {
-    case Kind::GainSwitchLp:
-    case Kind::LockOutLp:
-        return c.longPingGain;
-    case Kind::SpTime:
-    case Kind::GainSwitchSp:
-    case Kind::LockoutSp:
-        return c.shortPing;
-    default:
-        return true;
-    }
+    return it != m_boxes.end() && EntryRelevant({it->kind, it->number}, w.m_record);
 }
 
 bool ParameterEditor::ValidateAll() {
@@ -332,202 +299,67 @@ bool ParameterEditor::Validate(QLineEdit* e) {
     return ok;
 }
 
+EntryContext ParameterEditor::Context() const {
+    return {w.m_record, m_limits, Selections().DistanceUnits, Selections().TemperatureUnits != 0,
+            w.chkECTC->text()};
+}
+
 bool ParameterEditor::ValidateBox(const Box& b) {
     QLineEdit* e = b.edit;
-    // Text that is no number (pasted, or typed past the key filter) is never taken as 0.
-    if (b.kind != Kind::Description && !e->text().trimmed().isEmpty() &&
-        !EditValues::IsNumber(e->text()))
-        return Reject(e, QStringLiteral("\"%1\" is not a number.").arg(e->text().trimmed()));
-    const double value = EditValues::Number(e->text());
-    const auto intText = [](double v) { return QString::number(static_cast<int64_t>(v)); };
     // Normalised like any other, but not held to the window's limits.
     const bool held = b.kind != Kind::Distance && Untouched(b);
-    const auto outOfRange = [&](double v, const EditLimit& l, const QString& low,
-                                const QString& high, const std::function<QString(int32_t)>& show,
-                                const QString& tail) -> std::optional<QString> {
-        if (held)
-            return std::nullopt;
-        if (v < l.min)
-            return low + show(l.min) + tail;
-        if (v > l.max)
-            return high + show(l.max) + tail;
-        return std::nullopt;
-    };
-    const auto plain = [](int32_t v) { return QString::number(v); };
-    switch (b.kind) {
-    case Kind::Distance:
+    const EntryCheck check = CheckEntry(b.kind, b.number, e->text(), Context(), held);
+    if (b.kind != Kind::Description && !e->text().trimmed().isEmpty() &&
+        !EditValues::IsNumber(e->text()))
+        return Reject(e, *check.problem); // not a number: the text stays for the user to mend
+    if (b.kind == Kind::Distance)
         return ValidateDistance(b);
-    case Kind::Hysteresis: {
-        const int32_t h = std::abs(static_cast<int32_t>(value));
-        Rewrite(e, QString::number(h));
-        if (!held && h > m_limits.hysteresis.max)
-            return Reject(e, QStringLiteral("Hysteresis must be <= ") +
-                                 QString::number(m_limits.hysteresis.max) + QStringLiteral(" %"));
-        return true;
-    }
-    case Kind::Output: {
-        const QString what =
-            w.m_record.CurrentOutput ? QStringLiteral("Currents") : QStringLiteral("Voltages");
-        const QString head = QStringLiteral("Linear Output ") + what;
-        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
-        const auto bad = outOfRange(
-            EditValues::Thousandths(value), m_limits.output, head + QStringLiteral(" must be >= "),
-            head + QStringLiteral(" must be <= "),
-            [](int32_t v) {
-                return DisplayTables::FormatNumber(v / 1000.0, QStringLiteral("##0.00"));
-            },
-            QString());
-        return bad ? Reject(e, *bad) : true;
-    }
-    case Kind::SampleRate: {
-        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.00")));
-        if (value == 0.0)
-            return Reject(e, QStringLiteral("Sample Rate must be non-zero"));
-        const auto bad = outOfRange(
-            value, m_limits.sampleRate, QStringLiteral("Sample Rate must be >= "),
-            QStringLiteral("Sample Rate must be <= "),
-            [](int32_t v) { return DisplayTables::FormatNumber(v, QStringLiteral("###.00")); },
-            QStringLiteral(" Samples/sec."));
-        if (bad)
-            return Reject(e, *bad);
+    Rewrite(e, check.text);
+    if (check.problem)
+        return Reject(e, *check.problem);
+    if (b.kind == Kind::SampleRate || b.kind == Kind::NoEchoTimeout)
         ShowNoEchoTime();
-        return true;
-    }
-    case Kind::NoEchoTimeout: {
-        Rewrite(e, intText(value));
-        const auto bad =
-            outOfRange(static_cast<int64_t>(value), m_limits.noEchoTimeout,
-                       QStringLiteral("The No Echo Timeout must be >= "),
-                       QStringLiteral("The No Echo Timeout must be <= "), plain, QString());
-        if (bad)
-            return Reject(e, *bad);
-        ShowNoEchoTime();
-        return true;
-    }
-    case Kind::ManualTemperature: {
-        const bool fahrenheit = Selections().TemperatureUnits != 0;
-        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("##0.0")));
-        const double celsius = fahrenheit ? (value - 32.0) * 5.0 / 9.0 : value;
-        const auto shown = [fahrenheit](int32_t c) {
-            return DisplayTables::FormatNumber(
-                fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c,
-                QStringLiteral("##0.0"));
-        };
-        const auto bad = outOfRange(
-            celsius, m_limits.manualTemperature, QStringLiteral("Preset Temperature must be >= "),
-            QStringLiteral("Preset Temperature must be <= "), shown, QString());
-        return bad ? Reject(e, *bad) : true;
-    }
-    case Kind::Description: {
-        for (QChar c : e->text())
-            if (c.unicode() < 32 || c.unicode() > 126)
-                return Reject(e, QStringLiteral("User Description contains an illegal character"));
-        return true;
-    }
-    case Kind::LpTime:
-    case Kind::SpTime: {
-        const QString head = (b.kind == Kind::LpTime ? QStringLiteral("Long Ping Threshold ")
-                                                     : QStringLiteral("Short Ping Threshold ")) +
-                             QString::number(b.number) + QStringLiteral(" Time must be ");
-        Rewrite(e, DisplayTables::FormatNumber(value, QStringLiteral("###0.000")));
-        const auto bad = outOfRange(
-            value * 1000.0, m_limits.thresholdTime, head + QStringLiteral(">= "),
-            head + QStringLiteral("<= "),
-            [](int32_t us) {
-                return DisplayTables::FormatNumber(us / 1000.0, QStringLiteral("###0.000"));
-            },
-            QStringLiteral("."));
-        return bad ? Reject(e, *bad) : true;
-    }
-    case Kind::GainSwitchLp:
-    case Kind::GainSwitchSp:
-    case Kind::LockOutLp:
-    case Kind::LockoutSp: {
-        QString head;
-        EditLimit limit;
-        if (b.kind == Kind::GainSwitchLp) {
-            head = QStringLiteral("Long Ping Gain Switch Time must be ");
-            limit = m_limits.gainSwitchLp;
-        } else if (b.kind == Kind::GainSwitchSp) {
-            head = QStringLiteral("Short Ping Gain Switch Time must be ");
-            limit = m_limits.gainSwitchSp;
-        } else if (b.kind == Kind::LockOutLp) {
-            head = QStringLiteral("Long Ping Gain Blanking Time must be ");
-            limit = m_limits.lockOutLp;
-        } else {
-            static const char* ranges[] = {"Lowest", "Mid", "Highest"};
-            head = QStringLiteral("Short Ping Blanking for the ") +
-                   QLatin1String(ranges[b.number - 1]) +
-                   QStringLiteral(" Temperature Range must be ");
-            limit = m_limits.lockoutSp;
-        }
-        // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
-        const int64_t us = b.kind == Kind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
-                                                     : std::llround(value);
-        Rewrite(e, QString::number(us));
-        const auto bad =
-            outOfRange(static_cast<double>(us), limit, head + QStringLiteral(">= "),
-                       head + QStringLiteral("<= "), plain, QStringLiteral(" microseconds."));
-        return bad ? Reject(e, *bad) : true;
-    }
-    }
     return true;
 }
 
 bool ParameterEditor::ValidateDistance(const Box& b) {
     QLineEdit* e = b.edit;
-    const int unit = Selections().DistanceUnits;
-    const QString unitName = DisplayTables::DistanceUnitName(unit);
-    const auto text = [unit](int32_t counts) { return DisplayTables::DistanceText(counts, unit); };
-    const SensorDependentValues& r = w.m_record;
+    const EntryContext context = Context();
+    const auto text = [&context](int32_t counts) {
+        return DisplayTables::DistanceText(counts, context.distanceUnit);
+    };
     // A distance shown and left alone is the held value itself: feet and metres with their few
     // decimals could otherwise move it by a count.
-    int32_t counts = e->text() == text(*HeldFor(e))
-                         ? *HeldFor(e)
-                         : DisplayTables::DistanceCounts(EditValues::Number(e->text()), unit);
-
+    const int32_t counts = e->text() == text(*HeldFor(e))
+                               ? *HeldFor(e)
+                               : EntryValue(Kind::Distance, e->text(), context);
     if (DistanceUntouched(e, counts)) {
         *HeldFor(e) = counts;
         return true;
     }
-    const ModelControls c = ModelControlsFor(r);
-    const bool ectc = w.chkECTC->isChecked();
-    const int32_t minimum = DistanceLowerLimit(r, ectc);
-    // Typing the minimum in a coarse unit can land one count short of it; that is the minimum.
-    if (counts == minimum - 1)
-        counts = minimum;
-    if (counts < minimum) {
-        QString message =
-            QStringLiteral("Distance must be >= ") + text(minimum) + QLatin1Char(' ') + unitName;
-        if (r.DualPingUnit && c.closeTargetCheck && !ectc)
-            message += QStringLiteral(" OR >= ") + text(DistanceMinimum(r, true)) +
-                       QLatin1Char(' ') + unitName + QStringLiteral(" with ' ") +
-                       w.chkECTC->text() + QStringLiteral(" ' selected.");
-        return Reject(e, message);
+    const DistanceValues values{
+        w.m_range1,
+        w.m_range2,
+        w.m_closeSetpoint,
+        w.m_farSetpoint,
+        w.m_userMax,
+        std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text()))),
+        w.opLinearMode->isChecked(),
+        w.chkECTC->isChecked()};
+    const DistanceCheck check =
+        CheckDistance(static_cast<DistanceEntry>(b.number - 1), counts, values, context);
+    if (check.problem) {
+        QList<QWidget*> together;
+        if (check.withPartners && (e == w.txtRange1 || e == w.txtRange2))
+            together = {w.txtRange1, w.txtRange2};
+        else if (check.withPartners)
+            together = {w.txtCloseSetpoint, w.txtFarSetPoint, w.txtHysteresis};
+        return Reject(e, *check.problem, together);
     }
-    if (counts > m_limits.distance.max)
-        return Reject(e, QStringLiteral("Distance must be <= ") + text(m_limits.distance.max) +
-                             QLatin1Char(' ') + unitName);
-    if (e == w.txtRange1 || e == w.txtRange2) {
-        const int32_t other = e == w.txtRange1 ? w.m_range2 : w.m_range1;
-        if (w.opLinearMode->isChecked() && counts == other)
-            return Reject(e, QStringLiteral("Distances in the linear mode must not be equal."),
-                          {w.txtRange1, w.txtRange2});
-    }
-    if (e == w.txtCloseSetpoint) {
-        const double hysteresis =
-            std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text())));
-        const double far = w.m_farSetpoint;
-        if (!(counts < far - far * hysteresis / 100.0))
-            return Reject(e,
-                          QStringLiteral("Close Setpoint must be < Far Setpoint - (Far Setpoint X "
-                                         "Hysteresis/100)."),
-                          {w.txtCloseSetpoint, w.txtFarSetPoint, w.txtHysteresis});
-    }
-    *HeldFor(e) = counts;
+    *HeldFor(e) = check.counts;
     // What is shown is what will be written.
     const QSignalBlocker quiet(e);
-    e->setText(text(counts));
+    e->setText(text(check.counts));
     return true;
 }
 
@@ -537,37 +369,9 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
 bool ParameterEditor::Untouched(const Box& b) const {
     if (!m_heldKnown)
         return false;
-    const EditedParameters now = Collect();
-    const auto field = [&b](const EditedParameters& v) -> std::optional<int64_t> {
-        switch (b.kind) {
-        case Kind::Output:
-            return std::array{v.output1, v.output2, v.noEchoOutput}[b.number - 1];
-        case Kind::Hysteresis:
-            return v.hysteresis;
-        case Kind::SampleRate:
-            return v.pingInterval;
-        case Kind::NoEchoTimeout:
-            return v.noEchoTimeout;
-        case Kind::ManualTemperature:
-            return v.manualTemperature;
-        case Kind::LpTime:
-            return v.threshTime[b.number - 2];
-        case Kind::SpTime:
-            return v.spThreshTime[b.number - 2];
-        case Kind::GainSwitchLp:
-            return v.gainSwitchUsecLp;
-        case Kind::GainSwitchSp:
-            return v.gainSwitchUsecSp;
-        case Kind::LockOutLp:
-            return v.lockOutLp;
-        case Kind::LockoutSp:
-            return v.lockoutSpTemp[b.number - 1];
-        default:
-            return std::nullopt; // distances are checked on their own; text always is
-        }
-    };
-    const std::optional<int64_t> value = field(now);
-    return value && value == field(m_held);
+    const EntryBox box{b.kind, b.number};
+    const std::optional<int64_t> value = EntryField(box, Collect());
+    return value && value == EntryField(box, m_held);
 }
 
 // A distance is untouched when it and the distances checked together with it are the sensor's.

@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "core/EditLimits.h"
+#include "core/EntryChecks.h"
 #include "params/FactoryDefaults.h"
 #include "params/SettingsFileReader.h"
-#include "ui/main/SensorProgrammer.h"
+#include "core/SensorProgrammer.h"
 
 #include <QList>
 #include <QObject>
@@ -105,6 +106,7 @@ private:
     bool Validate(QLineEdit* e);
     bool ValidateBox(const Box& b);
     bool ValidateDistance(const Box& b);
+    EntryContext Context() const;
     bool Untouched(const Box& b) const;
     bool DistanceUntouched(const QLineEdit* e, int32_t counts) const;
     void NoteHiddenBox(const QLineEdit* e);

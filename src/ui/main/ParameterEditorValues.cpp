@@ -71,11 +71,14 @@ int32_t KeptValue(const QLineEdit* box, int32_t fromText) {
 }
 
 EditedParameters ParameterEditor::Collect() const {
-    const SensorDependentValues& r = w.m_record;
-    const int32_t freq = r.ModelFreq;
-    const auto number = [](const QLineEdit* e) { return EditValues::Number(e->text()); };
-    const auto ticks = [freq, &number](const QLineEdit* e) {
-        return Kept(e, KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(number(e), freq) : 0);
+    const EntryContext context = Context();
+    const auto value = [&context](EntryKind kind, const QLineEdit* e) {
+        return EntryValue(kind, e->text(), context);
+    };
+    // Boxes coarser than the sensor's value (outputs in steps of 10 mV or 10 µA, times, the
+    // sample rate) give back the sensor's own value while their text is unchanged.
+    const auto kept = [&value](EntryKind kind, const QLineEdit* e) {
+        return Kept(e, value(kind, e));
     };
     EditedParameters v;
     v.range1 = w.m_range1;
@@ -84,25 +87,18 @@ EditedParameters ParameterEditor::Collect() const {
     v.farSetpoint = w.m_farSetpoint;
     v.userSpecMaxRange = w.m_userMax;
     v.switchMode = w.opSwitchMode->isChecked();
-    // Outputs are shown in steps of 10 mV or 10 µA; the sensor keeps single ones.
-    const auto output = [&number](const QLineEdit* e) {
-        return Kept(e, EditValues::Thousandths(number(e)));
-    };
-    v.output1 = output(w.txtVoltsOrMilliamps1);
-    v.output2 = output(w.txtVoltsOrMilliamps2);
-    v.noEchoOutput = output(w.txtVorIforNoEcho);
+    v.output1 = kept(EntryKind::Output, w.txtVoltsOrMilliamps1);
+    v.output2 = kept(EntryKind::Output, w.txtVoltsOrMilliamps2);
+    v.noEchoOutput = kept(EntryKind::Output, w.txtVorIforNoEcho);
     v.digOuts = ComposedDigOuts();
-    v.hysteresis = std::abs(static_cast<int32_t>(number(w.txtHysteresis)));
+    v.hysteresis = value(EntryKind::Hysteresis, w.txtHysteresis);
     v.softwareTriggerMode = ListValue(w.cboTriggerMode) == 1;
     v.boxcarAvg = ListValue(w.cboAverageType) == 1;
     v.averageLen = ListValue(w.cboAverageLength);
-    v.noEchoTimeout = static_cast<int32_t>(number(w.txtNoEchoTimeout));
-    v.pingInterval =
-        Kept(w.txtSampleRate, EditValues::PingInterval(number(w.txtSampleRate), r.nSecPerT1Tick));
+    v.noEchoTimeout = value(EntryKind::NoEchoTimeout, w.txtNoEchoTimeout);
+    v.pingInterval = kept(EntryKind::SampleRate, w.txtSampleRate);
     v.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
-    const double shown = number(w.txtManualTemperature);
-    const double celsius = Selections().TemperatureUnits != 0 ? (shown - 32.0) * 5.0 / 9.0 : shown;
-    v.manualTemperature = EditValues::TemperatureCount(celsius, r.LowVoltage);
+    v.manualTemperature = value(EntryKind::ManualTemperature, w.txtManualTemperature);
     v.userDescription = w.txtUserDescription->text();
     v.selfHeatAdjDisabled = w.chkSelfHeatCorr->isChecked() ? 0 : 1;
     QLineEdit* lpTimes[3] = {w.txtLpThresh2Time, w.txtLpThresh3Time, w.txtLpThresh4Time};
@@ -113,16 +109,13 @@ EditedParameters ParameterEditor::Collect() const {
         v.spThresh[i] = ListValue(w.cboSpThresh[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        v.threshTime[i] = ticks(lpTimes[i]);
-        v.spThreshTime[i] = ticks(spTimes[i]);
-        v.lockoutSpTemp[i] = EditValues::TenMicroseconds(number(spLockouts[i]));
+        v.threshTime[i] = kept(EntryKind::LpTime, lpTimes[i]);
+        v.spThreshTime[i] = kept(EntryKind::SpTime, spTimes[i]);
+        v.lockoutSpTemp[i] = value(EntryKind::LockoutSp, spLockouts[i]);
     }
-    v.gainSwitchUsecLp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecLp)));
-    v.lockOutLp = Kept(w.txtLpLockout,
-                       KnownFrequency(freq)
-                           ? OndoModule::MSecToTimer1Units(number(w.txtLpLockout) / 1000.0, freq)
-                           : 0);
-    v.gainSwitchUsecSp = static_cast<int32_t>(std::llround(number(w.txtGainSwitchUsecSp)));
+    v.gainSwitchUsecLp = value(EntryKind::GainSwitchLp, w.txtGainSwitchUsecLp);
+    v.lockOutLp = kept(EntryKind::LockOutLp, w.txtLpLockout);
+    v.gainSwitchUsecSp = value(EntryKind::GainSwitchSp, w.txtGainSwitchUsecSp);
     v.alternateCrossovers = ListValue(w.cboAlternateCrossovers);
     v.xmit10V = ListValue(w.cboTransmitPower);
     v.masterSlave = ListValue(w.cboMasterSlave);
@@ -473,11 +466,10 @@ void ParameterEditor::ProgramSettings() {
     QList<ParameterMismatch> mismatches;
     bool refused = false;
     try {
-        w.Message1(QStringLiteral("Sending Data to Sensor"));
-        WriteAllSensorParameters(*s, values, controls);
-        w.Message1(QStringLiteral("Reading Data from Sensor"));
-        // The sensor does not confirm writes; only what it holds after the restart counts.
-        mismatches = CheckSensorHolds(*s, values, controls);
+        // The fields were checked above, with the controls to blink; nothing is refused here.
+        mismatches = ProgramSensorParameters(*s, values, controls, [this](const QString& text) {
+                         w.Message1(text);
+                     }).mismatches;
         if (mismatches.isEmpty())
             w.GetAndDisplayAllSensorParameters();
     } catch (const KestaError& e) {

@@ -3,8 +3,9 @@
 #include "base/KestaError.h"
 #include "base/Prompter.h"
 #include "core/DisplayTables.h"
-#include "core/FieldRanges.h"
 #include "core/ModelControls.h"
+#include "core/SensorSettingsFile.h"
+#include "core/RecalledParameters.h"
 #include "core/UserSelections.h"
 #include "params/SettingsFileReader.h"
 #include "params/UserFriendlySettings.h"
@@ -55,11 +56,6 @@ Sensor* ShownSensorWithFirmware(frmMain& w) {
     return (s && !s->BootloaderOnly()) ? s : nullptr;
 }
 
-int32_t DigitalOutputsOf(Sensor& s) {
-    return (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) | (s.MidDigOut() ? 4 : 0) |
-           (s.NoChange() ? 8 : 0) | (s.CloseDigOut() ? 16 : 0);
-}
-
 // The box's three states as the file numbers them (clear, ticked, grey).
 int32_t BoxState(const QCheckBox* box) {
     switch (box->checkState()) {
@@ -81,87 +77,32 @@ bool SettingsFileCommands::Shown(const QWidget* widget, const QWidget* window) {
     return widget != nullptr;
 }
 
-SettingsFileData SettingsFileCommands::CollectSettingsFileData(frmMain& w, Sensor& s) {
-    const SensorDependentValues& record = w.SensorRecord();
-    const ModelControls controls = ModelControlsFor(record);
-    SettingsFileData d;
-    d.firmwareVersion = s.FWVersion();
-    d.userModelName = s.UserModelName();
-    d.storedPartNumber = s.PartNumber();
-    d.serialNumber = s.SerNum();
-    d.idTag = s.IDTag();
-    d.sensorCode = s.SensorCode();
-    d.errorCode = s.Errors();
-    d.lowVoltage = s.LowVoltage();
-    d.commOnlyOutput = s.CommOnlyOutput();
-    if (d.firmwareVersion >= 60)
-        d.selfHeatingCorrections = s.SelfHeatingCorrections();
-
-    if (!d.commOnlyOutput) {
-        d.switchMode = w.opSwitchMode->isChecked();
-        d.range1 = s.Range1();
-        d.range2 = s.Range2();
-        d.output1 = s.mV_or_uA1();
-        d.output2 = s.mV_or_uA2();
-        d.noEchoOutput = s.LostEchomV_or_uA();
-        d.closeSetpoint = s.CloseSetpointDist();
-        d.farSetpoint = s.FarSetpointDist();
-        d.digitalOutputs = DigitalOutputsOf(s);
-        d.userMaxRange = s.UserSpecMaxRange();
-        d.hysteresisText = w.txtHysteresis->text();
-        d.pingInterval = s.PingInterval();
-        d.averageTypePosition = w.cboAverageType->currentIndex();
-        d.averageLength = s.AverageLen();
-        d.noEchoTimeoutText = w.txtNoEchoTimeout->text();
-        d.triggerModePosition = w.cboTriggerMode->currentIndex();
-    }
-
-    d.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
-    d.manualPresetTemperature = s.ManualTemperature();
-    d.userDescription = w.txtUserDescription->text();
-    d.selfHeatingCorrectionShown = Shown(w.chkSelfHeatCorr, &w);
-    d.selfHeatingCorrectionTicked = w.chkSelfHeatCorr->isChecked();
-    d.minSensingRangeShown = Shown(w.chkECTC, &w);
-    d.minSensingRangeState = BoxState(w.chkECTC);
-    if (d.firmwareVersion >= 60) {
-        d.ledMode = s.LedOperation();
-        d.transformerPower = s.Xmit10V();
-        d.masterSlave = s.MasterSlave();
-    }
-    d.enableErrorReport = s.EnableErrors();
-    if (HasLockoutEnableTemperature(d.sensorCode, d.firmwareVersion) && d.firmwareVersion < 60)
-        d.lockoutEnableTemperature = s.LockoutEnableTemperature();
-
-    d.shortPingBlankingShown = Shown(w.txtSpLockoutTemp1, &w);
-    if (d.shortPingBlankingShown)
-        d.shortPingBlankingTimes = {s.LockoutSpTemp1(), s.LockoutSpTemp2(), s.LockoutSpTemp3()};
-    d.shortPingThresholdsShown = Shown(w.cboSpThresh[0], &w);
-    if (d.shortPingThresholdsShown) {
-        d.shortPingThresholds = {s.SpThresh1(), s.SpThresh2(), s.SpThresh3(), s.SpThresh4()};
-        d.shortPingSwitchTimes = {s.SpThresh2Time(), s.SpThresh3Time(), s.SpThresh4Time()};
-    }
-    d.shortPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecSp, &w);
-    if (d.shortPingGainSwitchTimeShown)
-        d.shortPingGainSwitchTime = s.GainSwitchUsecSp();
-    d.shortPingEndOfDetectionShown = Shown(w.cboAlternateCrossovers, &w);
-    if (d.shortPingEndOfDetectionShown)
-        d.shortPingEndOfDetectionIndex = s.AlternateCrossovers();
+SettingsFileView SettingsFileCommands::ViewOf(frmMain& w) {
+    const ModelControls controls = ModelControlsFor(w.SensorRecord());
+    SettingsFileView v;
+    v.switchMode = w.opSwitchMode->isChecked();
+    v.hysteresisText = w.txtHysteresis->text();
+    v.averageTypePosition = w.cboAverageType->currentIndex();
+    v.noEchoTimeoutText = w.txtNoEchoTimeout->text();
+    v.triggerModePosition = w.cboTriggerMode->currentIndex();
+    v.manualTemperatureCompensation = w.opPresetTemperature->isChecked();
+    v.userDescription = w.txtUserDescription->text();
+    v.selfHeatingCorrectionShown = Shown(w.chkSelfHeatCorr, &w);
+    v.selfHeatingCorrectionTicked = w.chkSelfHeatCorr->isChecked();
+    v.minSensingRangeShown = Shown(w.chkECTC, &w);
+    v.minSensingRangeState = BoxState(w.chkECTC);
+    v.shortPingBlankingShown = Shown(w.txtSpLockoutTemp1, &w);
+    v.shortPingThresholdsShown = Shown(w.cboSpThresh[0], &w);
+    v.shortPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecSp, &w);
+    v.shortPingEndOfDetectionShown = Shown(w.cboAlternateCrossovers, &w);
     // The long-ping gain fields stay on screen for older firmware but are closed to edits there:
     // that firmware does not use them, so the file leaves them out as well.
-    d.longPingBlankingShown = Shown(w.txtLpLockout, &w) && controls.longPingGain;
-    if (d.longPingBlankingShown)
-        d.longPingBlankingTime = s.LockOutLp();
-    d.longPingThresholdsShown = Shown(w.cboLpThresh[0], &w);
-    if (d.longPingThresholdsShown) {
-        d.longPingThresholds = {s.Thresh1(), s.Thresh2(), s.Thresh3(), s.Thresh4()};
-        d.longPingSwitchTimes = {s.Thresh2Time(), s.Thresh3Time(), s.Thresh4Time()};
-    }
-    d.longPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecLp, &w) && controls.longPingGain;
-    if (d.longPingGainSwitchTimeShown)
-        d.longPingGainSwitchTime = s.GainSwitchUsecLp();
-    d.manualBlankingShown = Shown(w.chkManualBlanking, &w);
-    d.manualBlankingState = w.chkManualBlanking->isChecked() ? 1 : 0;
-    return d;
+    v.longPingBlankingShown = Shown(w.txtLpLockout, &w) && controls.longPingGain;
+    v.longPingThresholdsShown = Shown(w.cboLpThresh[0], &w);
+    v.longPingGainSwitchTimeShown = Shown(w.txtGainSwitchUsecLp, &w) && controls.longPingGain;
+    v.manualBlankingShown = Shown(w.chkManualBlanking, &w);
+    v.manualBlankingState = w.chkManualBlanking->isChecked() ? 1 : 0;
+    return v;
 }
 
 QString SettingsFileCommands::LastFileFolder() {
@@ -186,7 +127,7 @@ bool SettingsFileCommands::SaveSettings(frmMain& w) {
     {
         const PollPause pause(w);
         try {
-            data = CollectSettingsFileData(w, *sensor);
+            data = CollectSettingsFileData(*sensor, ViewOf(w));
         } catch (const KestaError& e) {
             w.LostCommunicationWithSensor(e.Description());
             return false;
@@ -233,13 +174,7 @@ bool SettingsFileCommands::RecallSettings(frmMain& w) {
     }
     // A value its field cannot hold is not put anywhere, and neither is the rest of the file:
     // half a recall would leave the window a mix of two set-ups.
-    QStringList refused;
-    for (const RecalledSetting& setting : recall.settings) {
-        const std::optional<FieldRange> field = FieldRanges::ForRecalledAddress(setting.address);
-        if (field && !setting.value.isText && !field->Holds(setting.value.number))
-            refused << FieldRanges::RecalledOutOfRange(setting.address, *field,
-                                                       setting.value.number);
-    }
+    const QStringList refused = RecalledParameters::OutOfRange(recall.settings);
     if (!refused.isEmpty()) {
         for (const QString& line : refused)
             w.Message1(line);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/SettingsFileWriter.h"
+#include "core/SensorSettingsFile.h"
 
 #include <QString>
 
@@ -12,10 +12,9 @@ class frmMain;
 // in factory mode, Tools > Write Settings File. The file layouts live in src/params; this is
 // where they meet the window, the shown sensor and the file dialogs.
 namespace SettingsFileCommands {
-// What a settings file of the shown sensor holds: its identity and the values the sensor stores,
-// read fresh, and from the window the choices and typed texts that the file keeps as shown.
-// Link errors go to the caller.
-SettingsFileData CollectSettingsFileData(frmMain& window, Sensor& sensor);
+// What the window contributes to a settings file of the shown sensor: the choices and typed
+// texts the file keeps as shown, and which optional fields are on screen.
+SettingsFileView ViewOf(frmMain& window);
 
 // True when `widget` is shown for the sensor on screen: neither it nor a frame around it is
 // hidden (a tab page that is merely not in front counts as shown).

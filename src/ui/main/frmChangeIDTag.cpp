@@ -1,12 +1,12 @@
 #include "ui/main/frmChangeIDTag.h"
 
 #include "base/KestaError.h"
+#include "core/IDTagChange.h"
 #include "core/UserSelections.h"
 
 #include "sensor/RoutineLog.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/frmMain.h"
-#include <algorithm>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,19 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kLowestIDTag = 1;
-constexpr int kHighestIDTag = 32;
-} // namespace
-
-QList<int> frmChangeIDTag::AvailableIDTags(const QList<int>& found) {
-    QList<int> free;
-    for (int id = kLowestIDTag; id <= kHighestIDTag; ++id)
-        if (!found.contains(id))
-            free << id;
-    return free;
-}
 
 frmChangeIDTag::frmChangeIDTag(frmMain& main) : QDialog(&main), m_main(main) {
     RoutineLog log("frmChangeIDTag.Form_Load");
@@ -46,7 +33,7 @@ frmChangeIDTag::frmChangeIDTag(frmMain& main) : QDialog(&main), m_main(main) {
     cboAvailableIDs = new QComboBox(this);
     cboAvailableIDs->setObjectName(QStringLiteral("cboAvailableIDs"));
     cboAvailableIDs->setEditable(false); // a choice from the list only, nothing typed
-    for (int id : AvailableIDTags(main.App().Found()))
+    for (int id : IDTagChange::AvailableIDTags(main.App().Found()))
         cboAvailableIDs->addItem(QString::number(id), id);
     cboAvailableIDs->setCurrentIndex(cboAvailableIDs->count() > 0 ? 0 : -1);
     lblChangeID1->setBuddy(cboAvailableIDs);
@@ -93,23 +80,11 @@ void frmChangeIDTag::cmdOk_Click() {
         m_main.LostCommunicationWithSensor(e.Description());
         return;
     }
-    // Stored at once: the search that follows selects the sensor by this key, and a crash before
-    // the program closes must not send the user looking for the old tag.
     const int oldTag = m_main.CurrentIDTag();
-    Selections().LastDisplayedIDTag = newTag;
-    // The search that follows must reach the new tag, wherever the stored range lies.
-    UserSelections& s = Selections();
-    const bool widen = newTag < s.StartSearchID || newTag > s.StopSearchID;
-    if (widen) {
-        s.StartSearchID = std::min(s.StartSearchID, newTag);
-        s.StopSearchID = std::max(s.StopSearchID, newTag);
-    }
-    SaveUserSelections(Selections());
+    const QString widened = IDTagChange::Remember(Selections(), newTag);
     m_main.Message1(QStringLiteral("ID Tag changed from %1 to %2").arg(oldTag).arg(newTag));
-    if (widen)
-        m_main.Message1(QStringLiteral("Search range widened to %1 to %2 to find it")
-                            .arg(s.StartSearchID)
-                            .arg(s.StopSearchID));
+    if (!widened.isEmpty())
+        m_main.Message1(widened);
     m_main.ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmChangeIDTag.cmdOK_Click"));
     m_changeMade = true;
     accept();

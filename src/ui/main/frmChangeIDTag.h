@@ -16,9 +16,6 @@ class frmChangeIDTag : public QDialog {
 public:
     explicit frmChangeIDTag(frmMain& main);
 
-    // The ID tags from 1 to 32 that none of `found` uses, ascending.
-    static QList<int> AvailableIDTags(const QList<int>& found);
-
     bool ChangeMade() const { return m_changeMade; }
 
     QLabel* lblChangeID1;

@@ -3,6 +3,7 @@
 #include "base/Wait.h"
 #include "core/DisplayTables.h"
 #include "core/ModelControls.h"
+#include "core/StatusReading.h"
 #include "core/RunOptions.h"
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
@@ -151,23 +152,24 @@ void frmMain::ShowStatus(Sensor& s) {
 
 QString frmMain::OutputText(Sensor& s) {
     const bool target = s.TargetDetected(false);
-    if (opSwitchMode->isChecked()) {
-        if (!s.SwitchModeOutput(false))
-            return QStringLiteral("0");
-        if (!target)
-            return QStringLiteral("10");
-        return m_record.CurrentOutput ? QStringLiteral("20") : QStringLiteral("10");
-    }
-    if (!target)
+    if (!opSwitchMode->isChecked() && !target)
         return txtVorIforNoEcho->text();
     // The boxes hold volts or milliamps; the line runs in the sensor's mV or µA.
     const auto value = [](QLineEdit* e) {
         return static_cast<int32_t>(std::lround(e->text().toDouble() * 1000.0));
     };
-    const double out =
-        DisplayTables::LinearOutput(m_currentDistance, m_range1, value(txtVoltsOrMilliamps1),
-                                    m_range2, value(txtVoltsOrMilliamps2));
-    return DisplayTables::FormatNumber(out / 1000.0, QStringLiteral("##0.00"));
+    StatusReading reading;
+    reading.targetDetected = target;
+    reading.range = m_currentDistance;
+    reading.switchOutput = s.SwitchModeOutput(false);
+    OutputSettings settings;
+    settings.switchMode = opSwitchMode->isChecked();
+    settings.currentOutput = m_record.CurrentOutput;
+    settings.range1 = m_range1;
+    settings.output1 = value(txtVoltsOrMilliamps1);
+    settings.range2 = m_range2;
+    settings.output2 = value(txtVoltsOrMilliamps2);
+    return ::OutputText(reading, settings);
 }
 
 QString frmMain::TemperatureText(int32_t count) const {

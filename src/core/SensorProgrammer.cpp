@@ -1,7 +1,8 @@
 // Programming the edited parameters into the sensor, and checking what it holds afterwards.
-#include "ui/main/SensorProgrammer.h"
+#include "core/SensorProgrammer.h"
 
 #include "base/DiagnosticLog.h"
+#include "core/FieldRanges.h"
 #include "sensor/Sensor.h"
 
 QString ParameterMismatch::Message() const {
@@ -183,4 +184,73 @@ QList<ParameterMismatch> CheckSensorHolds(Sensor& s, const EditedParameters& v,
                s.EnhancedCloseTargetCheck());
     LogDiagnostic(QStringLiteral("frmMain.CheckSensorHolds - end"));
     return k.Found();
+}
+
+EditedParameters ReadSensorParameters(Sensor& s, const ModelControls& c) {
+    EditedParameters v;
+    if (c.analogOrSwitchOutput) {
+        v.range1 = s.Range1();
+        v.range2 = s.Range2();
+        v.closeSetpoint = s.CloseSetpointDist();
+        v.farSetpoint = s.FarSetpointDist();
+        v.userSpecMaxRange = s.UserSpecMaxRange();
+        v.switchMode = s.SwitchMode();
+    }
+    v.output1 = s.mV_or_uA1();
+    v.output2 = s.mV_or_uA2();
+    v.noEchoOutput = s.LostEchomV_or_uA();
+    v.digOuts = (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) | (s.MidDigOut() ? 4 : 0) |
+                (s.NoChange() ? 8 : 0) | (s.CloseDigOut() ? 16 : 0);
+    v.hysteresis = s.Hysteresis();
+    v.softwareTriggerMode = s.SoftwareTriggerMode();
+    v.boxcarAvg = s.BoxcarAvg();
+    v.averageLen = s.AverageLen();
+    v.noEchoTimeout = s.NoEchoTimeout();
+    v.pingInterval = s.PingInterval();
+    v.manualTemperatureCompensation = s.ManualTemperatureCompensation();
+    v.manualTemperature = s.ManualTemperature();
+    v.userDescription = s.UserDescription();
+    // The window's box is ticked for 0 and writes 0 or 1 back.
+    v.selfHeatAdjDisabled = s.SelfHeatAdjDisabled() == 0 ? 0 : 1;
+    v.thresh = {s.Thresh1(), s.Thresh2(), s.Thresh3(), s.Thresh4()};
+    v.threshTime = {s.Thresh2Time(), s.Thresh3Time(), s.Thresh4Time()};
+    if (c.longPingGain) {
+        v.gainSwitchUsecLp = s.GainSwitchUsecLp();
+        v.lockOutLp = s.LockOutLp();
+    }
+    if (c.shortPing) {
+        v.spThresh = {s.SpThresh1(), s.SpThresh2(), s.SpThresh3(), s.SpThresh4()};
+        v.spThreshTime = {s.SpThresh2Time(), s.SpThresh3Time(), s.SpThresh4Time()};
+        v.gainSwitchUsecSp = s.GainSwitchUsecSp();
+        v.alternateCrossovers = s.AlternateCrossovers();
+        v.lockoutSpTemp = {s.LockoutSpTemp1(), s.LockoutSpTemp2(), s.LockoutSpTemp3()};
+    }
+    if (c.transmitPower)
+        v.xmit10V = s.Xmit10V();
+    if (c.masterSlave)
+        v.masterSlave = s.MasterSlave();
+    if (c.ledOperation)
+        v.ledOperation = s.LedOperation();
+    if (c.closeTargetCheck)
+        v.enhancedCloseTargetCheck = s.EnhancedCloseTargetCheck();
+    return v;
+}
+
+ProgrammingResult ProgramSensorParameters(Sensor& s, const EditedParameters& values,
+                                          const ModelControls& controls,
+                                          const std::function<void(const QString&)>& progress) {
+    ProgrammingResult result;
+    result.refused = FieldRanges::OutOfRange(values, controls);
+    if (!result.refused.isEmpty())
+        return result;
+    const auto say = [&progress](const char* text) {
+        if (progress)
+            progress(QLatin1String(text));
+    };
+    say("Sending Data to Sensor");
+    WriteAllSensorParameters(s, values, controls);
+    say("Reading Data from Sensor");
+    // The sensor does not confirm writes; only what it holds after the restart counts.
+    result.mismatches = CheckSensorHolds(s, values, controls);
+    return result;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CliCommon.h"
+
+// The subcommands. Each returns its exit code or throws CliFailure.
+namespace CliCommands {
+int Ports(const Arguments& args);
+int Search(const Arguments& args);
+int Status(const Arguments& args);
+int Read(const Arguments& args);
+int Write(const Arguments& args);
+int Dump(const Arguments& args);
+int Settings(const Arguments& args);
+int ChangeId(const Arguments& args);
+
+// The help text of a subcommand ("" for the whole program); empty for an unknown one.
+QString Help(const QString& command);
+// Which options a subcommand takes besides the global ones; anything else is a usage error.
+QStringList OptionsOf(const QString& command);
+} // namespace CliCommands

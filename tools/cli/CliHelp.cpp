@@ -1,0 +1,88 @@
+// What `kesta-cli --help` and `kesta-cli COMMAND --help` print.
+#include "CliCommands.h"
+
+namespace {
+const char* kGlobal = R"(Global options:
+  --port N          the port by its number in the port table (default: the window's port)
+  --device PATH     the port by its device (/dev/ttyUSB0, COM3)
+  --units U         distances in cm, in, ft or m (default: the window's unit)
+  --temperature T   C or F (default: the window's unit)
+  --json            machine-readable output (read-type commands)
+  --help            this text, or a command's own with COMMAND --help
+
+Exit codes: 0 success, 1 a sensor-level failure (no response, a value that did not take),
+2 usage or input errors (bad arguments, a bad file, a value out of range), 3 port errors.
+Messages go to stderr; progress only when stderr is a terminal.)";
+
+struct CommandHelp {
+    const char* name;
+    const char* usage;
+    const char* text;
+    QStringList options;
+};
+
+const QList<CommandHelp>& Commands() {
+    static const QList<CommandHelp> commands = {
+        {"ports", "ports", "The port table: number, device and whether it can be opened now.",
+         {}},
+        {"search", "search [--range A-B] [--one]",
+         "The window's bus search: every ID tag of the range (default: the window's search "
+         "range), or up to the first sensor with --one. Lists each sensor found.",
+         {QStringLiteral("range"), QStringLiteral("one")}},
+        {"status", "status [--id N] [--watch [--interval MS]] [--csv FILE]",
+         "Live status: distance, target, temperature, strength, output and errors. --watch "
+         "repeats until Ctrl-C, every MS milliseconds (default 220; 0 as fast as the bus "
+         "allows). --csv appends one row per reading to FILE, time-stamped, flushed per row.",
+         {QStringLiteral("id"), QStringLiteral("watch"), QStringLiteral("interval"),
+          QStringLiteral("csv")}},
+        {"read", "read [--id N] [NAME...]",
+         "Parameters by their catalogue names (all the sensor has, without names), in the "
+         "window's units; parameters the window does not edit as stored numbers.",
+         {QStringLiteral("id")}},
+        {"write", "write [--id N] NAME=VALUE...",
+         "Sets parameters in the window's units, checked by the window's limits, then programs "
+         "them all, restarts the sensor and reads everything back, like the window's Program. "
+         "Nothing is written when a value is refused.",
+         {QStringLiteral("id")}},
+        {"dump", "dump [--id N] [--out FILE] [--raw]",
+         "The 256-byte EEPROM as a table of address, byte and the parameter it belongs to; "
+         "--raw writes the 256 bytes as they are (to FILE, or stdout). A file is replaced only "
+         "when complete.",
+         {QStringLiteral("id"), QStringLiteral("out"), QStringLiteral("raw")}},
+        {"settings", "settings save FILE | settings program FILE [--id N]",
+         "The window's settings files: save writes the sensor's settings as File > Save "
+         "Settings does; program recalls a file as File > Recall Settings does and programs it.",
+         {QStringLiteral("id")}},
+        {"change-id", "change-id [--id N] NEW",
+         "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",
+         {QStringLiteral("id")}},
+    };
+    return commands;
+}
+
+const CommandHelp* Find(const QString& name) {
+    for (const CommandHelp& c : Commands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+} // namespace
+
+QString CliCommands::Help(const QString& command) {
+    if (command.isEmpty()) {
+        QString text = QStringLiteral("Usage: kesta-cli COMMAND [options]\n\nCommands:\n");
+        for (const CommandHelp& c : Commands())
+            text += QStringLiteral("  %1\n").arg(QLatin1String(c.usage));
+        return text + QLatin1Char('\n') + QLatin1String(kGlobal);
+    }
+    const CommandHelp* c = Find(command);
+    if (!c)
+        return QString();
+    return QStringLiteral("Usage: kesta-cli %1\n\n%2\n\n%3")
+        .arg(QLatin1String(c->usage), QLatin1String(c->text), QLatin1String(kGlobal));
+}
+
+QStringList CliCommands::OptionsOf(const QString& command) {
+    const CommandHelp* c = Find(command);
+    return c ? c->options : QStringList();
+}

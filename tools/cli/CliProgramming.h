@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/EditedParameters.h"
+#include "core/EntryChecks.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+class CliSession;
+class Sensor;
+
+// The window's Program step for the command-line tool: every value checked as the window checks
+// its boxes (a value equal to `held`, what the sensor holds, counts as left alone) and against its
+// field; then written, the sensor restarted and everything read back. Returns kExitOk only when
+// the sensor holds what was written; refuses with kExitUsage before anything is written.
+int ProgramAndReport(CliSession& session, Sensor& sensor, EditedParameters values,
+                     const EditedParameters& held, const EntryContext& context);
+
+// The 256 bytes as a table: address, hex, decimal, and the parameters the byte belongs to (the
+// first byte of each with its decoded value).
+QStringList DumpTable(const std::array<uint8_t, 256>& image);

@@ -1,0 +1,161 @@
+#include "CliSession.h"
+
+#include "base/KestaError.h"
+#include "core/BusSearch.h"
+#include "core/DisplayTables.h"
+#include "core/EditLimits.h"
+#include "core/UserSelections.h"
+#include "link/LinkErrors.h"
+#include "link/PortTable.h"
+
+#include <QRegularExpression>
+
+namespace {
+// Search messages go to stderr; the searching line and its dots are progress.
+class ConsoleSearchHost : public SearchHost {
+public:
+    int Message(const QString& text) override {
+        if (text.startsWith(QLatin1String("Searching for Sensors")))
+            Console::Progress(text);
+        else
+            Console::Err(text);
+        return 0;
+    }
+    void AppendToMessage(int, const QString& text) override { Console::Progress(text); }
+    void ClearSensorList() override {}
+    void FillSensorList(const QList<int>&, int) override {}
+    void HideEstablishComm() override {}
+    void ProcessEvents() override {}
+};
+
+// The port number that means `device`: its number in the port table, or a free number given
+// to it for this run only.
+int NumberForDevice(const QString& device) {
+    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = com.match(device); m.hasMatch())
+        return m.captured(1).toInt();
+    int free = 0;
+    for (int n = 1; n <= 256; ++n) {
+        const QString path = PortTable::DevicePath(n);
+        if (path == device)
+            return n;
+        if (path.isEmpty() && free == 0)
+            free = n;
+    }
+    if (free == 0)
+        throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(device)};
+    qputenv(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(free)), device.toLocal8Bit());
+    return free;
+}
+
+int DistanceUnitNamed(const QString& name) {
+    const QStringList names = {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("ft"),
+                               QStringLiteral("m")};
+    const int unit = static_cast<int>(names.indexOf(name.toLower()));
+    if (unit < 0)
+        throw CliFailure{kExitUsage,
+                         QStringLiteral("--units takes cm, in, ft or m, not \"%1\"").arg(name)};
+    return unit;
+}
+} // namespace
+
+CliSession::CliSession(const Arguments& args) : m_args(args) {
+    Selections() = GetUserSelections();
+    if (const std::optional<QString> device = args.Value(QStringLiteral("device")))
+        m_port = NumberForDevice(*device);
+    else
+        m_port = args.Number(QStringLiteral("port"), 1, 256).value_or(Selections().CommPort);
+}
+
+CliSession::~CliSession() = default;
+
+void CliSession::Open() {
+    if (PortTable::DevicePath(m_port).isEmpty())
+        throw CliFailure{kExitPort, QStringLiteral("Cannot Open Comm Port %1: no device is known "
+                                                   "as port %1 (see kesta-cli ports)")
+                                        .arg(m_port)};
+    m_app = std::make_unique<AppState>();
+    SensorCommunication& link = m_app->Link();
+    link.SetPortNumber(m_port);
+    try {
+        link.OpenCommPort();
+    } catch (const KestaError& e) {
+        throw CliFailure{kExitPort, e.Description() + QStringLiteral(": ") + link.OpenProblem()};
+    }
+}
+
+QList<int> CliSession::Search(int start, int stop, bool oneSensor) {
+    SearchOptions o;
+    o.start = start;
+    o.stop = stop;
+    o.port = m_port;
+    o.lastDisplayedIDTag = start;
+    o.oneSensor = oneSensor;
+    ConsoleSearchHost host;
+    SearchForSensors(*m_app, host, o);
+    return m_app->Found();
+}
+
+std::shared_ptr<Sensor> CliSession::Target() {
+    const std::optional<int> id = m_args.Number(QStringLiteral("id"), 1, AppState::kMaxIDTag);
+    const QList<int> found = id ? Search(*id, *id, true)
+                                : Search(Selections().StartSearchID, Selections().StopSearchID,
+                                         false);
+    if (found.isEmpty())
+        throw CliFailure{kExitSensor, id ? QStringLiteral("No sensor answers at ID tag %1").arg(*id)
+                                         : QStringLiteral("No sensor answers on port %1").arg(m_port)};
+    if (found.size() > 1) {
+        QStringList tags;
+        for (int tag : found)
+            tags << QString::number(tag);
+        throw CliFailure{kExitUsage, QStringLiteral("%1 sensors answer (ID tags %2): name one "
+                                                    "with --id")
+                                         .arg(found.size())
+                                         .arg(tags.join(QStringLiteral(", ")))};
+    }
+    std::shared_ptr<Sensor> sensor = m_app->SensorRef(found.first());
+    if (sensor->BootloaderOnly())
+        throw CliFailure{kExitSensor,
+                         QStringLiteral("Sensor with ID Tag %1 needs to be programmed with "
+                                        "firmware.")
+                             .arg(found.first())};
+    return sensor;
+}
+
+SensorDependentValues CliSession::RecordOf(Sensor& s) {
+    return OndoModule::SetSensorDependentValues(s.SensorCode(), s.FWVersion(),
+                                                s.PlusEnabled() ? 1 : 0);
+}
+
+EntryContext CliSession::Context(const SensorDependentValues& record) const {
+    EntryContext c;
+    c.record = record;
+    c.limits = EditLimitsFor(record);
+    c.distanceUnit = Selections().DistanceUnits;
+    if (const std::optional<QString> units = m_args.Value(QStringLiteral("units")))
+        c.distanceUnit = DistanceUnitNamed(*units);
+    c.fahrenheit = Selections().TemperatureUnits != 0;
+    if (const std::optional<QString> t = m_args.Value(QStringLiteral("temperature"))) {
+        if (t->compare(QLatin1String("C"), Qt::CaseInsensitive) != 0 &&
+            t->compare(QLatin1String("F"), Qt::CaseInsensitive) != 0)
+            throw CliFailure{kExitUsage,
+                             QStringLiteral("--temperature takes C or F, not \"%1\"").arg(*t)};
+        c.fahrenheit = t->compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    }
+    // The distance messages quote the window's close-target box by its caption.
+    const int unit = c.distanceUnit;
+    c.closeTargetCaption = OndoModule::MinimumSensingRangeText(
+        record, unit, DisplayTables::DistanceFactor(unit), [unit](double v) {
+            return DisplayTables::FormatNumber(v, DisplayTables::DistanceFormat(unit));
+        });
+    return c;
+}
+
+CliFailure CliSession::Failure(const KestaError& e) const {
+    if (e.Number() == LinkErrors::errCannotOpenCommPort)
+        return {kExitPort, e.Description()};
+    if (e.Number() == KestaError::kInvalidArgument)
+        return {kExitUsage, e.Description()};
+    return {kExitSensor, e.Description()};
+}

@@ -1,0 +1,308 @@
+// ports, search and status.
+#include "CliCommands.h"
+#include "CliSession.h"
+
+#include "base/KestaError.h"
+#include "core/DisplayTables.h"
+#include "core/StatusReading.h"
+#include "core/UserSelections.h"
+#include "link/LinkErrors.h"
+#include "link/PortTable.h"
+#include "sensor/TemperatureConversion.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+void PrintJson(const QJsonValue& value) {
+    const QJsonDocument doc =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    Console::Out(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
+}
+
+QList<int> PortNumbers() {
+#ifdef Q_OS_WIN
+    QList<int> numbers;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (info.portName().startsWith(QLatin1String("COM")))
+            numbers << info.portName().mid(3).toInt();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+#else
+    PortTable::AssignSystemPorts();
+    QList<int> numbers;
+    for (int n = 1; n <= 256; ++n)
+        if (!PortTable::DevicePath(n).isEmpty())
+            numbers << n;
+    return numbers;
+#endif
+}
+} // namespace
+
+int CliCommands::Ports(const Arguments& args) {
+    QJsonArray rows;
+    if (!args.Flag(QStringLiteral("json")))
+        Console::Out(QStringLiteral("Port  Device                    Openable"));
+    for (int n : PortNumbers()) {
+        const QString device = PortTable::DevicePath(n);
+        const bool openable = PortTable::COMAvailable(n);
+        if (args.Flag(QStringLiteral("json")))
+            rows.append(QJsonObject{{QStringLiteral("port"), n},
+                                    {QStringLiteral("device"), device},
+                                    {QStringLiteral("openable"), openable}});
+        else
+            Console::Out(QStringLiteral("%1  %2  %3")
+                             .arg(n, 4)
+                             .arg(device, -24)
+                             .arg(openable ? QStringLiteral("yes") : QStringLiteral("no")));
+    }
+    if (args.Flag(QStringLiteral("json")))
+        PrintJson(rows);
+    return kExitOk;
+}
+
+int CliCommands::Search(const Arguments& args) {
+    int start = Selections().StartSearchID;
+    int stop = Selections().StopSearchID;
+    CliSession session(args);
+    if (const std::optional<QString> range = args.Value(QStringLiteral("range"))) {
+        static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})-(\\d{1,2})$"));
+        const auto m = shape.match(*range);
+        start = m.captured(1).toInt();
+        stop = m.captured(2).toInt();
+        if (!m.hasMatch() || start < 1 || stop > 32 || start > stop)
+            throw CliFailure{kExitUsage, QStringLiteral("--range takes A-B with 1 <= A <= B <= "
+                                                        "32, not \"%1\"")
+                                             .arg(*range)};
+    }
+    session.Open();
+    const QList<int> found = session.Search(start, stop, args.Flag(QStringLiteral("one")));
+    QJsonArray rows;
+    const bool json = args.Flag(QStringLiteral("json"));
+    if (!json && !found.isEmpty())
+        Console::Out(QStringLiteral("ID  Model                 Firmware  kHz  Output   Serial"));
+    for (int id : found) {
+        std::shared_ptr<Sensor> s = session.App().SensorRef(id);
+        if (s->BootloaderOnly()) {
+            if (json)
+                rows.append(QJsonObject{{QStringLiteral("id"), id},
+                                        {QStringLiteral("bootloaderOnly"), true}});
+            else
+                Console::Out(QStringLiteral("%1  no firmware (bootloader only)").arg(id, 2));
+            continue;
+        }
+        session.Guard([&] {
+            const QString output = s->CommOnlyOutput()  ? QStringLiteral("none")
+                                   : s->CurrentOutput() ? QStringLiteral("current")
+                                                        : QStringLiteral("voltage");
+            if (json)
+                rows.append(QJsonObject{{QStringLiteral("id"), id},
+                                        {QStringLiteral("model"), s->Model()},
+                                        {QStringLiteral("userModelName"), s->UserModelName()},
+                                        {QStringLiteral("firmware"), s->FWVersion()},
+                                        {QStringLiteral("frequencyKHz"), s->ModelFreq()},
+                                        {QStringLiteral("output"), output},
+                                        {QStringLiteral("serialNumber"), s->SerNum()}});
+            else
+                Console::Out(QStringLiteral("%1  %2  %3  %4  %5  %6")
+                                 .arg(id, 2)
+                                 .arg(s->Model(), -20)
+                                 .arg(s->FWVersion(), 8)
+                                 .arg(s->ModelFreq(), 3)
+                                 .arg(output, -7)
+                                 .arg(s->SerNum()));
+        });
+    }
+    if (json)
+        PrintJson(rows);
+    return found.isEmpty() ? kExitSensor : kExitOk;
+}
+
+namespace {
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = true;
+}
+
+// Sleeps until `until` in short steps, so Ctrl-C ends a long interval at once.
+void SleepUntil(std::chrono::steady_clock::time_point until) {
+    while (!g_interrupted && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_until(
+            std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+}
+
+struct StatusLine {
+    QString time;
+    int id = 0;
+    StatusReading reading;
+    QString distance; // in the unit, "" without a target
+    QString temperature;
+    QString output; // "" for sensors without an output
+};
+
+QString ErrorsText(const StatusReading& r) {
+    if (!r.errorActive)
+        return QStringLiteral("none");
+    QStringList names;
+    const char* bits[] = {"EEPROM replacement", "brown-out", "temperature", "peak detector"};
+    for (int i = 0; i < 4; ++i)
+        if (r.errors & (1 << i))
+            names << QLatin1String(bits[i]);
+    return names.isEmpty() ? QStringLiteral("active") : names.join(QStringLiteral(", "));
+}
+
+// Appends rows to the CSV file, each flushed as it is written.
+class CsvLog {
+public:
+    explicit CsvLog(const QString& path) : m_file(path) {
+        const bool fresh = !m_file.exists() || m_file.size() == 0;
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw CliFailure{kExitUsage, QStringLiteral("Cannot open %1 for writing: %2")
+                                             .arg(path, m_file.errorString())};
+        if (fresh)
+            Write(QStringLiteral("time,id,target,distance,distance_unit,temperature,"
+                                 "temperature_unit,strength,output,output_unit,errors"));
+    }
+    void Write(const QString& row) {
+        const QByteArray bytes = (row + QStringLiteral("\r\n")).toUtf8();
+        if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+            Console::Err(QStringLiteral("Cannot write to %1: %2")
+                             .arg(m_file.fileName(), m_file.errorString()));
+    }
+
+private:
+    QFile m_file;
+};
+} // namespace
+
+int CliCommands::Status(const Arguments& args) {
+    CliSession session(args);
+    const bool watch = args.Flag(QStringLiteral("watch"));
+    const int interval =
+        args.Number(QStringLiteral("interval"), 0, 24 * 3600 * 1000).value_or(220);
+    if (args.Value(QStringLiteral("interval")) && !watch)
+        throw CliFailure{kExitUsage, QStringLiteral("--interval goes with --watch")};
+    std::optional<CsvLog> csv;
+    if (const std::optional<QString> path = args.Value(QStringLiteral("csv")))
+        csv.emplace(*path);
+    session.Open();
+    std::shared_ptr<Sensor> sensor = session.Target();
+    Sensor& s = *sensor;
+    const SensorDependentValues record = CliSession::RecordOf(s);
+    const EntryContext context = session.Context(record);
+    OutputSettings output;
+    const bool hasOutput = !record.CommOnlyOutput;
+    session.Guard([&] {
+        output.switchMode = s.SwitchMode();
+        output.currentOutput = record.CurrentOutput;
+        output.range1 = s.Range1();
+        output.output1 = s.mV_or_uA1();
+        output.range2 = s.Range2();
+        output.output2 = s.mV_or_uA2();
+        output.noEchoOutput = s.LostEchomV_or_uA();
+    });
+    const QString distanceUnit = DisplayTables::DistanceUnitName(context.distanceUnit);
+    const QString temperatureUnit = context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+    const QString outputUnit = record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
+    const bool json = args.Flag(QStringLiteral("json"));
+
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    bool outage = false;
+    auto next = std::chrono::steady_clock::now();
+    do {
+        StatusLine line;
+        line.id = s.IDTag();
+        try {
+            line.reading = ReadStatus(s);
+        } catch (const KestaError& e) {
+            if (!watch)
+                throw session.Failure(e);
+            // A night-long log outlives a glitch: say so once, and keep asking.
+            if (!outage)
+                Console::Err(QStringLiteral("Lost communication with sensor, ID Tag %1: %2")
+                                 .arg(line.id)
+                                 .arg(e.Description()));
+            outage = true;
+            if (e.Number() == LinkErrors::errCannotOpenCommPort) {
+                try {
+                    session.App().Link().OpenCommPort();
+                } catch (const KestaError&) {
+                }
+            }
+            next += std::chrono::milliseconds(std::max(interval, 220));
+            SleepUntil(next);
+            continue;
+        }
+        if (outage)
+            Console::Err(QStringLiteral("Communication to sensor re-established"));
+        outage = false;
+        const StatusReading& r = line.reading;
+        // Local time with its offset from UTC, so rows from a night across a clock change sort.
+        const QDateTime now = QDateTime::currentDateTime();
+        line.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+        line.distance =
+            r.targetDetected ? DisplayTables::DistanceText(r.range, context.distanceUnit) : QString();
+        const double celsius = TemperatureConversion::CountToCelsius(r.temperature, record.LowVoltage);
+        line.temperature = DisplayTables::FormatNumber(
+            context.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
+            QStringLiteral("##0.0"));
+        line.output = hasOutput ? OutputText(r, output) : QString();
+        if (json) {
+            QJsonObject o{{QStringLiteral("time"), line.time},
+                          {QStringLiteral("id"), line.id},
+                          {QStringLiteral("target"), r.targetDetected},
+                          {QStringLiteral("temperature"), line.temperature.toDouble()},
+                          {QStringLiteral("temperatureUnit"), temperatureUnit},
+                          {QStringLiteral("strength"), r.targetStrength},
+                          {QStringLiteral("errorActive"), r.errorActive},
+                          {QStringLiteral("errors"), r.errors}};
+            if (r.targetDetected) {
+                o.insert(QStringLiteral("distance"), line.distance.toDouble());
+                o.insert(QStringLiteral("distanceUnit"), distanceUnit);
+            }
+            if (hasOutput) {
+                o.insert(QStringLiteral("output"), line.output.toDouble());
+                o.insert(QStringLiteral("outputUnit"), outputUnit);
+            }
+            PrintJson(o);
+        } else {
+            Console::Out(QStringLiteral("%1  ID %2  distance %3  temperature %4 %5  strength %6%7"
+                                        "  errors %8")
+                             .arg(line.time)
+                             .arg(line.id)
+                             .arg(r.targetDetected ? line.distance + QLatin1Char(' ') + distanceUnit
+                                                   : QStringLiteral("No Echo"))
+                             .arg(line.temperature, temperatureUnit)
+                             .arg(r.targetStrength)
+                             .arg(hasOutput ? QStringLiteral("  output %1 %2").arg(line.output,
+                                                                                  outputUnit)
+                                            : QString())
+                             .arg(ErrorsText(r)));
+        }
+        if (csv)
+            csv->Write(QStringList{line.time, QString::number(line.id),
+                                   r.targetDetected ? QStringLiteral("1") : QStringLiteral("0"),
+                                   line.distance, distanceUnit, line.temperature, temperatureUnit,
+                                   QString::number(r.targetStrength), line.output,
+                                   hasOutput ? outputUnit : QString(),
+                                   QString::number(r.errorActive ? r.errors : 0)}
+                           .join(QLatin1Char(',')));
+        next += std::chrono::milliseconds(interval);
+        if (interval > 0)
+            SleepUntil(next);
+        else
+            next = std::chrono::steady_clock::now();
+    } while (watch && !g_interrupted);
+    return kExitOk;
+}
