@@ -3,6 +3,7 @@
 #include "base/Wait.h"
 #include "link/SerialTrafficLog.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -50,7 +51,7 @@ void SensorCommunication::SendCommand(uint8_t idTag, uint8_t command, int32_t da
 }
 
 void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
-    if (m_betweenExchanges)
+    if (m_betweenExchanges && m_backToBack == 0)
         m_betweenExchanges();
     // Consecutive frames start at least 10 ms apart; sleep out the rest rather than spin.
     const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
@@ -211,8 +212,14 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
         m_port->DiscardInput();
         SendCommand(idTag, 100, option1 ? 1 : 0, option2 ? 1 : 0);
         const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        int reported = 0;
         for (;;) {
-            if (m_port->BytesWaiting() >= count) {
+            const int waiting = m_port->BytesWaiting();
+            if (m_acousticProgress && waiting > reported) {
+                reported = waiting;
+                m_acousticProgress(std::min(waiting, count), count);
+            }
+            if (waiting >= count) {
                 for (auto& b : m_acoustic)
                     b = static_cast<uint8_t>(m_port->ReadByte());
                 return m_acoustic;

@@ -51,6 +51,25 @@ public:
     // there, so that a long job does not freeze it. Empty by default.
     void SetBetweenExchanges(std::function<void()> hook) { m_betweenExchanges = std::move(hook); }
 
+    // Keeps the between-exchanges hook out for a scope: frames whose timing is tight (a silence
+    // that must reach every sensor but one) go out back to back, the window's events after them.
+    class BackToBack {
+    public:
+        explicit BackToBack(SensorCommunication& link) : m_link(link) { ++m_link.m_backToBack; }
+        ~BackToBack() { --m_link.m_backToBack; }
+        BackToBack(const BackToBack&) = delete;
+        BackToBack& operator=(const BackToBack&) = delete;
+
+    private:
+        SensorCommunication& m_link;
+    };
+
+    // Told how many waveform bytes have come in so far while GetAcousticData waits (received
+    // of total), each time the count grows. Empty by default.
+    void SetAcousticProgress(std::function<void(int received, int total)> hook) {
+        m_acousticProgress = std::move(hook);
+    }
+
     void AutoSetSingleWireComm();
     // A port that takes no byte (closed, converter unplugged) raises errCannotOpenCommPort
     // with the description "Cannot write to Comm Port n".
@@ -91,5 +110,7 @@ private:
     Clock::time_point m_lastCommandTime;
     std::vector<uint8_t> m_acoustic;
     std::function<void()> m_betweenExchanges;
+    int m_backToBack = 0;
+    std::function<void(int, int)> m_acousticProgress;
     QString m_openProblem;
 };

@@ -48,7 +48,11 @@ double DistanceForUs(double us, double airC) {
 }
 
 QByteArray EchoWaveform(const EchoSetup& s) {
-    const WaveformWindow w = WindowFor(s.freq, s.lowVoltage);
+    WaveformWindow w = WindowFor(s.freq, s.lowVoltage);
+    if (s.startUs >= 0.0 && s.endUs > s.startUs) {
+        w.startUs = s.startUs;
+        w.endUs = s.endUs;
+    }
     const Transducer t = TransducerFor(s.freq);
     const double fMHz = s.freq / 1000.0;
     const double cycles = s.shortPing ? t.burstCyclesShort : t.burstCyclesLong;

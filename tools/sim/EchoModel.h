@@ -20,6 +20,10 @@ struct EchoSetup {
     int strengthPct = 75; // echo strength of the target, 0..100
     double airC = 20.0;   // temperature of the air the sound travels through
     uint32_t seed = 1;
+    // The capture window the firmware samples, when it differs from the model's default one
+    // (firmware 60 on keeps it in EEPROM); the sample count stays the model's.
+    double startUs = -1.0;
+    double endUs = -1.0;
 };
 
 // Round-trip time of flight in microseconds for a target at distanceIn inches.

@@ -58,10 +58,22 @@ void SimSensor::Restart(SimClock::time_point now) {
     m_last = Measure(rng);
 }
 
-double SimSensor::MaxRangeIn() const {
+WaveformWindow SimSensor::CaptureWindow(bool shortPing) const {
     const ModelInfo m = Model();
-    const WaveformWindow w = WindowFor(m.freq, m.lowVoltage);
-    return DistanceForUs(w.endUs, airC) * 0.95;
+    WaveformWindow w = WindowFor(m.freq, m.lowVoltage);
+    if (firmware < 60)
+        return w;
+    const double start = Word(eeprom, shortPing ? ee::kSpStart : ee::kLpStart) / w.ticksPerUs;
+    const double end = Word(eeprom, shortPing ? ee::kSpEnd : ee::kLpEnd) / w.ticksPerUs;
+    if (end > start) {
+        w.startUs = start;
+        w.endUs = end;
+    }
+    return w;
+}
+
+double SimSensor::MaxRangeIn() const {
+    return DistanceForUs(CaptureWindow(false).endUs, airC) * 0.95;
 }
 
 double SimSensor::MinRangeIn() const {
@@ -204,9 +216,12 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         s.strengthPct = strengthPct;
         s.airC = airC;
         s.seed = rng();
+        const WaveformWindow window = CaptureWindow(s.shortPing);
+        s.startUs = window.startUs;
+        s.endUs = window.endUs;
         Reaction r;
         r.bulk = EchoWaveform(s);
-        r.bulkDelayMs = WindowFor(model.freq, model.lowVoltage).endUs / 1000.0;
+        r.bulkDelayMs = window.endUs / 1000.0;
         return r;
     }
     case 103:

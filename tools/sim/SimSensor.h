@@ -84,6 +84,9 @@ public:
 
 private:
     static Reaction Answer(int id, int b2, int b3, int b4, int b5);
+    // The window a ping is sampled over: from firmware 60 on the EEPROM's capture start and end
+    // of that ping (Timer1 ticks), when they make a window; else the model's default.
+    WaveformWindow CaptureWindow(bool shortPing) const;
     double MaxRangeIn() const;
     double MinRangeIn() const;
     bool SwitchOutput(bool detected, int range);

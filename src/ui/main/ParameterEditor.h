@@ -84,6 +84,8 @@ public:
     // limits (it may be stricter than a sensor leaves the factory with); every value, untouched
     // or not, must still fit its field before anything is written.
     void SensorValuesShown();
+    // What the sensor held when the window last read it; nullptr before any read.
+    const EditedParameters* HeldValues() const { return m_heldKnown ? &m_held : nullptr; }
 
     // The limits in force for the shown sensor (refreshed when a sensor or none is shown).
     const EditLimits& Limits() const { return m_limits; }

@@ -6,6 +6,7 @@
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
 #include "sensitivity/SchemeTable.h"
+#include "ui/main/AcousticSignalCommands.h"
 #include "ui/main/BusyControls.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
@@ -47,6 +48,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
+    new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
     FormLoad();
 }
 
@@ -220,6 +222,7 @@ void frmMain::StartUpStage() {
     } else {
         InitForNoSensor();
     }
+    mnutopShowAcousticData->setEnabled(true);
     for (int i = 0; i < 9; ++i)
         QCoreApplication::processEvents();
     m_ready = true;

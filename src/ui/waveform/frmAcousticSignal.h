@@ -1,0 +1,166 @@
+#pragma once
+
+#include "waveform/TracePlot.h"
+#include "waveform/WaveformTrace.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+#include <array>
+#include <optional>
+
+class AcousticSignalHost;
+class AppState;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class Sensor;
+class WaveformChart;
+class frmWaveformProgress;
+
+// The acoustic signal window: captures the echo waveform of the sensor selected in the main
+// window and plots it against the detection-threshold staircase, one tab per trace.
+//
+// A capture is one bus job (the refresh): the sensor's settings are read, then each trace of
+// the layout is fetched, with the other sensors on the bus told to keep silent around each
+// transfer. The transfers let window events run, so the window keeps painting and answering;
+// closing it meanwhile ends the capture after the transfer under way and its silence, and then
+// closes the window.
+class frmAcousticSignal : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAcousticSignal(AcousticSignalHost& host, QWidget* parent = nullptr);
+    ~frmAcousticSignal() override;
+
+    static constexpr int kTabs = TraceIndex::kCount;
+
+    // ---- state, for printing, exporting and tests ----
+    const WaveformTraces& Traces() const { return m_traces; }
+    const WaveformSource& Source() const { return m_source; }
+    int TabCount() const { return m_tabCount; }
+    // The rows the chart of a tab draws now.
+    const TracePlot& Plot(int index) const;
+    // What a plot is drawn with now: the zoom last taken from the slider, the extended-range
+    // mark and the main window's distance unit.
+    PlotOptions CurrentPlotOptions() const;
+    bool Capturing() const { return m_capturing; }
+    // Plots asked for and not drawn yet (redraws are held to 25 a second).
+    bool PlotsPending() const { return m_pendingPlots != 0; }
+    // The trace shown on the selected tab.
+    int ShownTrace() const;
+
+    // ---- controls, named as users and tests know them ----
+    QMenuBar* menuBarAS = nullptr;
+    QAction* mnuSaveData = nullptr;
+    QAction* mnuSaveDataAsText = nullptr;
+    QAction* mnuRecallData = nullptr;
+    QAction* mnuExportPicture = nullptr;
+    QAction* mnuExportPlotData = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuClose = nullptr;
+    QAction* mnuExtendedRange = nullptr;
+    QTabWidget* tabTraces = nullptr;
+    std::array<QWidget*, kTabs> Frame1{};
+    std::array<WaveformChart*, kTabs> MSChart1{};
+    QLabel* lblSerialNumber = nullptr;
+    QLabel* lblModel = nullptr;
+    QLabel* lblFWVersion = nullptr;
+    QLabel* lblUserDescription = nullptr;
+    QLabel* lblTemperature = nullptr;
+    QLabel* lblManualTemperature = nullptr;
+    QLabel* lblRange = nullptr; // what the sensor reported at the capture
+    QLabel* lblSensitivity = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLabel* lblEchoMargin = nullptr;
+    QLabel* lblCursor = nullptr;
+    QLabel* lblZoom = nullptr;
+    QLabel* lblCollectingData = nullptr;
+    QLabel* lblCaptureStatus = nullptr;
+    QLabel* lblTransmitPowerAS = nullptr;
+    QComboBox* cboTransmitPowerAS = nullptr;
+    QSlider* sliderZoom = nullptr;
+    QCheckBox* chkContinuousUpdates = nullptr;
+    QPushButton* cmdRefreshChart = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QProgressBar* pbWaveform = nullptr;
+    QPlainTextEdit* txtUserComments = nullptr;
+    QTimer* tmrSlider = nullptr;
+    QTimer* tmrFirePlot = nullptr;
+    QTimer* tmrAbortLoad = nullptr;
+    frmWaveformProgress* progressWindow = nullptr;
+
+    // cmdRefreshChart: a capture of every trace of the sensor's layout, as a bus job.
+    void cmdRefreshChart_Click();
+    // Builds the tab strip for a layout (fileFormat 0: live data).
+    void SetupTabs(int32_t sensorCode, int32_t fwVersion, int32_t fileFormat);
+
+public slots:
+    // Esc, cmdClose, File > Close and the title bar's close all come here. During a capture the
+    // request is kept and carried out when the capture has ended.
+    void reject() override;
+
+private:
+    // construction (frmAcousticSignalBuild.cpp)
+    void BuildWindow();
+    void BuildMenus();
+    QWidget* BuildHeading();
+    QWidget* BuildSidePanel();
+    void FormLoad();
+
+    // capture (frmAcousticSignalCapture.cpp)
+    struct LiveValues;
+    void RefreshChart();
+    LiveValues ReadLiveValues(Sensor& s);
+    bool CaptureTrace(Sensor& s, int trace, bool shortPing, bool highGain, int from, int to);
+    bool GetOnLinePlotData(Sensor& s, bool shortPing, bool highGain, int32_t retries);
+    void AllIgnoreComm(Sensor& s, double milliseconds);
+    void FormUnload();
+    void SetProgress(int value);
+    void ClearDataUpTop();
+    void PopulateBoxesFromMainForm(const LiveValues& v);
+    void RefreshEnded(bool complete, bool linkError);
+
+    // display (frmAcousticSignal.cpp)
+    void PlotData(int index);
+    void RequestPlot(int index);
+    void RequestPlotAll();
+    void DrawPending();
+    void SelectValidTab();
+    void TabSelected(int index);
+    void ShowCaptions();
+    void ShowReadout();
+    void ShowCursor(const std::optional<PlotRow>& row);
+    void SliderTick();
+    void ContinuousUpdatesToggled(bool on);
+    void SetBusyControls(bool busy);
+    void ExportPicture();
+    void ExportPlotData();
+    void PrintWindow();
+
+    AcousticSignalHost& m_host;
+    AppState& m_app;
+    WaveformTraces m_traces{};
+    std::array<TracePlot, kTabs> m_plots{};
+    WaveformSource m_source;
+    int m_tabCount = 6;
+    int m_rememberedTab = 5; // from 1, as users count tabs
+    int m_lastZoom = kZoomDefault;
+    std::vector<int32_t> m_shownSamples; // the last capture's samples
+    QString m_captureError;              // why the last capture failed
+    bool m_capturing = false;
+    bool m_opening = true;
+    bool m_closeRequested = false;
+    bool m_unloaded = false;
+    bool m_selectingTab = false;
+    unsigned m_pendingPlots = 0; // one bit per tab
+    QTimer* m_plotLimiter = nullptr;
+    QElapsedTimer m_sinceDraw;
+};
