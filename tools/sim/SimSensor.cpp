@@ -301,8 +301,19 @@ QString SimSensor::Describe() const {
 
 QString SimSensor::Status() const {
     const bool current = Model().currentOutput;
+    // What the sensor hears now: a silence told by command 110 shows how long it has to run.
+    const auto now = SimClock::now();
+    QString hearing = QStringLiteral("listening");
+    if (now < ignoreUntil)
+        hearing = QStringLiteral("ignoring the bus for %1 ms more")
+                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(ignoreUntil - now)
+                               .count());
+    else if (now < busyUntil)
+        hearing = QStringLiteral("sending a waveform");
+    else if (now < deafUntil)
+        hearing = QStringLiteral("restarting");
     return QStringLiteral("%1\nrange %2 (%3 in), temperature count %4, level %5, detected %6, "
-                          "switch %7, error byte %8\noutput %9 %10%11")
+                          "switch %7, error byte %8\noutput %9 %10%11\n%12")
         .arg(Describe())
         .arg(m_last.range)
         .arg(m_last.range / 128.0, 0, 'f', 2)
@@ -313,7 +324,8 @@ QString SimSensor::Status() const {
         .arg(eeprom[ee::kErrors])
         .arg(AnalogOutput(), 0, 'f', 0)
         .arg(current ? QStringLiteral("uA") : QStringLiteral("mV"))
-        .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString());
+        .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString())
+        .arg(hearing);
 }
 
 } // namespace kestasim
