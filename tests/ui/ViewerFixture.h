@@ -31,6 +31,7 @@ public:
     // A bus of the given sensors (JSON array entries), searched from ID tag 1 to lastID and
     // shown: sensor 1 selected.
     frmMain& OpenOn(const QString& sensors, int lastID = 1) {
+        QFile::remove(trace()); // the simulator appends to it
         StartBus(QStringLiteral(R"({"sensors": [%1]})").arg(sensors), trace());
         StoreRange(1, lastID, 1);
         frmMain& w = Open();
@@ -44,12 +45,16 @@ public:
 
     // Opens the viewer through the menu (the warning answered with EnterDisplay), runs steps
     // once it shows, and closes it unless the steps did. False when it never opened.
-    bool Viewer(const std::function<void(frmAcousticSignal&)>& steps) {
+    // beforeEnter runs while the warning shows (the main window's poll is stopped by then).
+    bool Viewer(const std::function<void(frmAcousticSignal&)>& steps,
+                const std::function<void()>& beforeEnter = {}) {
         bool opened = false;
         QTimer driver;
         driver.setInterval(5);
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (auto* warning = qobject_cast<frmScopeWarning*>(QApplication::activeModalWidget())) {
+                if (beforeEnter)
+                    beforeEnter();
                 warning->EnterDisplay->click();
                 return;
             }
@@ -108,6 +113,38 @@ public:
         m_watch.start();
     }
     bool Fired() const { return m_fired; }
+
+    // The viewer on top, if it is.
+    static frmAcousticSignal* ShownViewer() {
+        return qobject_cast<frmAcousticSignal*>(QApplication::activeModalWidget());
+    }
+
+    // The frames that led to the waveform transfer at line `at`: the selected sensor made deaf
+    // for a moment, everyone else told to keep silent, then the request (and, should the
+    // selected sensor have caught the silence after all, the requests the link repeated until
+    // it listened again). Empty when the transfer was not preceded so.
+    static QList<BusLine> SilenceBefore(const QList<BusLine>& lines, int at, int idTag) {
+        int i = at - 1;
+        while (i >= 0 && lines[i].id == idTag && lines[i].command == 100)
+            --i;
+        if (i == at - 1 || i < 1)
+            return {};
+        const BusLine& selected = lines[i - 1];
+        const BusLine& everyone = lines[i];
+        if (selected.id != idTag || selected.command != 110 || everyone.id != 0 ||
+            everyone.command != 110)
+            return {};
+        return lines.mid(i - 1, at - i + 1);
+    }
+
+    // Indexes of the trace lines the waveform transfers start at ("out waveform, ...").
+    static QList<int> WaveformLines(const QList<BusLine>& lines) {
+        QList<int> at;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].text.startsWith(QLatin1String("out waveform")))
+                at << i;
+        return at;
+    }
 
     QString trace() const { return m_dir.filePath(QStringLiteral("bus-trace.txt")); }
     QString TempPath(const QString& name) const { return m_dir.filePath(name); }
