@@ -7,9 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QProgressBar>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -37,7 +37,8 @@ TEST_F(ViewerBus, OnASharedBusTheOthersKeepSilentAroundEachTransferAndTheSelecte
     }));
     EXPECT_EQ(captured, 1680) << "every transfer arrived: no time-out";
     ASSERT_TRUE(Fired());
-    EXPECT_TRUE(otherDuringTransfer.contains("ignoring the bus for")) << otherDuringTransfer.toStdString();
+    EXPECT_TRUE(otherDuringTransfer.contains("ignoring the bus for"))
+        << otherDuringTransfer.toStdString();
     EXPECT_FALSE(selectedDuringTransfer.contains("ignoring the bus"))
         << selectedDuringTransfer.toStdString();
 

@@ -24,7 +24,8 @@ double InchesPerUSec(double airC) {
 // echo where the signal has risen a tenth of the way from the quiet air before it to the peak.
 double EchoOnset(const TracePlot& plot, const WaveformTrace& trace) {
     size_t first = 0;
-    while (first < plot.Rows.size() && plot.Rows[first].SignalVolts >= plot.Rows[first].ThresholdVolts)
+    while (first < plot.Rows.size() &&
+           plot.Rows[first].SignalVolts >= plot.Rows[first].ThresholdVolts)
         ++first;
     size_t peak = first;
     for (size_t i = first; i < plot.Rows.size(); ++i)
@@ -54,13 +55,37 @@ TEST_F(ViewerCapture, EachFrequencyAndLayoutCapturesEveryTraceAndDrawsTheEchoAtT
         int longLowGainTab; // the trace the echo is looked for on
         QStringList captions;
     } cases[] = {
-        {"95 kHz, six tabs", 101, 72, 48, 6, 1680, 2,
+        {"95 kHz, six tabs",
+         101,
+         72,
+         48,
+         6,
+         1680,
+         2,
          {"SHORT PINGS COMBINED", "Long Pings Combined"}},
-        {"150 kHz, six tabs", 102, 72, 48, 6, 800, 2,
+        {"150 kHz, six tabs",
+         102,
+         72,
+         48,
+         6,
+         800,
+         2,
          {"SHORT PINGS COMBINED", "Long Pings Combined"}},
-        {"210 kHz, six tabs", 100, 72, 30, 6, 400, 2,
+        {"210 kHz, six tabs",
+         100,
+         72,
+         30,
+         6,
+         400,
+         2,
          {"SHORT PINGS COMBINED", "Long Pings Combined"}},
-        {"150 kHz with a built-in short ping, two tabs", 102, 10, 48, 2, 800, 1,
+        {"150 kHz with a built-in short ping, two tabs",
+         102,
+         10,
+         48,
+         2,
+         800,
+         1,
          {"SHORT PING", "Long Ping"}},
         {"95 kHz, older firmware, one tab", 101, 52, 60, 1, 1680, 0, {"LONG PING"}},
     };

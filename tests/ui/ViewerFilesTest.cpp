@@ -28,7 +28,8 @@ TEST_F(ViewerFiles, ThePictureOfTheShownChartIsWrittenAsPngSvgOrPdf) {
             QByteArray begins;
         } cases[] = {
             {"echo.png", "echo.png", QByteArray("\x89PNG", 4)},
-            {"echo", "echo.png", QByteArray("\x89PNG", 4)}, // no suffix: the first the filter offers
+            {"echo", "echo.png",
+             QByteArray("\x89PNG", 4)}, // no suffix: the first the filter offers
             {"echo.svg", "echo.svg", QByteArray("<?xml")},
             {"echo.PDF", "echo.PDF", QByteArray("%PDF")},
         };

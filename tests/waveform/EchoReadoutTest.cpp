@@ -1,5 +1,5 @@
-#include "waveform/CaptureRules.h"
 #include "waveform/EchoReadout.h"
+#include "waveform/CaptureRules.h"
 #include "waveform/PlotDataExport.h"
 
 #include "base/TextFile.h"
@@ -31,10 +31,14 @@ TEST(StrongestEcho, SkipsTheRingDownAndMeasuresThePeakAgainstItsOwnThreshold) {
         int32_t peakRow; // 0: none
         double margin;
     } cases[] = {
-        {"echo above a lower later stage", {{4.0, 3.0}, {3.5, 3.0}, {1.1, 3.0}, {2.9, 2.0}, {1.2, 2.0}},
-         4, 0.9},
+        {"echo above a lower later stage",
+         {{4.0, 3.0}, {3.5, 3.0}, {1.1, 3.0}, {2.9, 2.0}, {1.2, 2.0}},
+         4,
+         0.9},
         {"echo below its threshold", {{4.0, 2.5}, {1.1, 2.5}, {2.2, 2.5}, {1.1, 2.5}}, 3, -0.3},
-        {"ring-down louder than the echo does not count", {{4.0, 1.5}, {1.0, 1.5}, {1.6, 1.5}}, 3,
+        {"ring-down louder than the echo does not count",
+         {{4.0, 1.5}, {1.0, 1.5}, {1.6, 1.5}},
+         3,
          0.1},
         {"never leaves the ring-down (threshold off)", {{4.0, 0.0}, {1.0, 0.0}, {2.0, 0.0}}, 0, 0},
         {"no rows", {}, 0, 0},

@@ -62,6 +62,7 @@ AcousticSignalHost::SensorLabels AcousticSignalCommands::SelectedSensorLabels() 
                               m_window.lblManualTempUnits->text();
     else
         l.manualTemperature = tr("not used");
+    l.sensitivity = m_window.cboSensitivity->currentText();
     return l;
 }
 

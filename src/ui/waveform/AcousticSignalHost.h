@@ -15,7 +15,8 @@ public:
     struct SensorLabels {
         QString serialNumber;
         QString userDescription;
-        QString manualTemperature; // with its unit; empty when the window shows none
+        QString manualTemperature; // with its unit
+        QString sensitivity;       // the sensitivity preset the window names for the sensor
     };
 
     virtual ~AcousticSignalHost() = default;

@@ -7,6 +7,25 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
+#include <cmath>
+
+namespace {
+// A round step (1, 2 or 5 times a power of ten) giving about `ticks` intervals over span.
+double NiceStep(double span, int ticks) {
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power)
+            return m * power;
+    return 10.0 * power;
+}
+
+QString LabelFormat(double step) {
+    if (step >= 1.0)
+        return QStringLiteral("%.0f");
+    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+}
+} // namespace
 
 WaveformChart::WaveformChart(QWidget* parent) : QChartView(parent) {
     auto* chart = new QChart;
@@ -27,8 +46,12 @@ WaveformChart::WaveformChart(QWidget* parent) : QChartView(parent) {
 
     m_axisX = new QValueAxis(chart);
     m_axisX->setTitleText(DistanceAxisTitle(1));
-    m_axisX->setLabelFormat(QStringLiteral("%.1f"));
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(0.0);
     m_axisY = new QValueAxis(chart);
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0.0);
+    m_axisY->setTickInterval(0.5);
     m_axisY->setTitleText(QStringLiteral("Volts"));
     m_axisY->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(m_axisX, Qt::AlignBottom);
@@ -63,10 +86,12 @@ void WaveformChart::ShowPlot(const TracePlot& plot, int distanceUnit) {
     m_axisX->setTitleText(DistanceAxisTitle(distanceUnit));
     // A span of zero (every row at distance 0) would make no axis at all.
     const double xMax = plot.Axes.XMax > plot.Axes.XMin ? plot.Axes.XMax : plot.Axes.XMin + 1.0;
+    // The span is the rows' own; only the grid lines fall on round numbers.
     m_axisX->setRange(plot.Axes.XMin, xMax);
+    const double step = NiceStep(xMax - plot.Axes.XMin, 8);
+    m_axisX->setTickInterval(step);
+    m_axisX->setLabelFormat(LabelFormat(step));
     m_axisY->setRange(plot.Axes.YMin, plot.Axes.YMax);
-    m_axisX->applyNiceNumbers();
-    m_axisX->setRange(plot.Axes.XMin, xMax);
     m_cursorRow.reset();
     m_cursor->hide();
 }

@@ -191,11 +191,12 @@ void frmAcousticSignal::ShowReadout() {
         lblEchoMargin->setText(tr("None beyond the transmit ring-down."));
     } else {
         const double margin = peak->MarginVolts;
-        lblEchoMargin->setText(tr("%1\nSignal %2\n%3 %4 the threshold (%5)")
+        lblEchoMargin->setText(tr("%1\nSignal %2\nThreshold %3\nMargin %4%5")
                                    .arg(Distance(peak->Row.Distance, unit),
-                                        Volts(peak->Row.SignalVolts), Volts(std::abs(margin)),
-                                        margin >= 0 ? tr("above") : tr("below"),
-                                        Volts(peak->Row.ThresholdVolts)));
+                                        Volts(peak->Row.SignalVolts),
+                                        Volts(peak->Row.ThresholdVolts),
+                                        margin >= 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                        Volts(std::abs(margin))));
     }
 }
 

@@ -16,7 +16,6 @@
 #include "waveform/TraceSetup.h"
 #include "waveform/WaveformFrequencies.h"
 #include "waveform/WaveformLayout.h"
-#include "waveform/WaveformPresets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -339,8 +338,9 @@ void frmAcousticSignal::PopulateBoxesFromMainForm(const LiveValues& v) {
                           ? DisplayTables::DistanceText(v.range, unit) + QLatin1Char(' ') +
                                 DisplayTables::DistanceUnitName(unit)
                           : tr("No Echo"));
-    const int32_t preset = GetWFSensitivityIndex(v.source.ModelFreq, v.longPing);
-    lblSensitivity->setText(WaveformPresetName(preset));
+    // The preset as the main window names it from the sensitivity schemes; the viewer's own
+    // table of presets differs from those and would name another.
+    lblSensitivity->setText(labels.sensitivity);
     lblSensitivity->setToolTip(tr("Long ping: %1").arg(StaircaseText(v.longPing, v.source)));
 }
 
