@@ -3,9 +3,11 @@
 #include "ViewerFixture.h"
 
 #include "core/RunOptions.h"
+#include "waveform/EchoReadout.h"
 #include "waveform/TraceSetup.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -128,7 +130,13 @@ TEST_F(ViewerCapture, EachFrequencyAndLayoutCapturesEveryTraceAndDrawsTheEchoAtT
             EXPECT_NEAR(v.lblRange->text().section(' ', 0, 0).toDouble(), c.targetIn, 0.5)
                 << v.lblRange->text().toStdString();
             EXPECT_TRUE(v.cmdRefreshChart->isEnabled());
-            EXPECT_FALSE(v.lblEchoMargin->text().isEmpty());
+            const std::optional<EchoPeak> peak = StrongestEcho(expected);
+            ASSERT_TRUE(peak.has_value());
+            const double margin = peak->MarginVolts;
+            EXPECT_TRUE(v.lblEchoMargin->text().contains(QStringLiteral("Margin %1%2 V")
+                                                             .arg(margin < 0 ? "-" : "+")
+                                                             .arg(std::abs(margin), 0, 'f', 2)))
+                << v.lblEchoMargin->text().toStdString();
             checked = true;
         }));
         EXPECT_TRUE(checked);
@@ -166,6 +174,38 @@ TEST_F(ViewerCapture, ZoomAndExtendedRangeRedrawWhatTheSharedArithmeticSays) {
         EXPECT_EQ(Drawn(v, TraceIndex::kLongCombined), expected(TraceIndex::kLongCombined));
         EXPECT_EQ(v.tabTraces->tabText(TraceIndex::kLongCombined), "LONG PINGS COMBINED");
         EXPECT_EQ(v.tabTraces->tabText(TraceIndex::kShortCombined), "Short Pings Combined");
+    }));
+}
+
+TEST_F(ViewerCapture, TheCursorReadsOffTheRowUnderTheMouse) {
+    OpenOn(QStringLiteral(R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})"));
+    ASSERT_TRUE(Viewer([&](frmAcousticSignal& v) {
+        ASSERT_TRUE(FirstCapture(v));
+        WaveformChart* chart = v.MSChart1[v.ShownTrace()];
+        const TracePlot& plot = v.Plot(v.ShownTrace());
+        const PlotRow& row = plot.Rows[plot.Rows.size() / 3];
+        const QPointF inChart = chart->chart()->mapToPosition(
+            QPointF(row.Distance, row.SignalVolts), chart->SignalSeries());
+        const QPoint inView = chart->mapFromScene(chart->chart()->mapToScene(inChart));
+        // The event the window system hands the chart when the mouse moves over it.
+        const auto moveTo = [&](const QPoint& at) {
+            QMouseEvent move(QEvent::MouseMove, at, chart->viewport()->mapToGlobal(at),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(chart->viewport(), &move);
+        };
+        moveTo(inView);
+        ASSERT_TRUE(WaitUntil([&] { return v.lblCursor->text().contains("Sample"); }, 2000));
+        // Within a row of the one aimed at (pixels are coarser than rows).
+        const int sample = v.lblCursor->text().section("Sample ", 1).toInt();
+        EXPECT_NEAR(sample, row.Row, 2);
+        const PlotRow& shown = plot.Rows[static_cast<size_t>(sample - 1)];
+        EXPECT_TRUE(v.lblCursor->text().contains(
+            QStringLiteral("Signal %1 V").arg(shown.SignalVolts, 0, 'f', 2)));
+        EXPECT_TRUE(v.lblCursor->text().contains(
+            QStringLiteral("Threshold %1 V").arg(shown.ThresholdVolts, 0, 'f', 2)));
+
+        moveTo(QPoint(2, 2)); // outside the plot area
+        EXPECT_TRUE(WaitUntil([&] { return !v.lblCursor->text().contains("Sample"); }, 2000));
     }));
 }
 

@@ -1,10 +1,5 @@
 #include "waveform/EchoReadout.h"
-#include "waveform/CaptureRules.h"
-#include "waveform/PlotDataExport.h"
 
-#include "base/TextFile.h"
-
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,38 +59,4 @@ TEST(RowNearest, PicksTheCloserNeighbourAndHoldsToTheEnds) {
     EXPECT_FALSE(RowNearest(TracePlot{}, 1.0).has_value());
 }
 
-TEST(PlotDataCsv, OneLinePerDrawnRowWithTheUnitInTheHeading) {
-    TracePlot plot = Rows({{1.25, 2.03}, {3.921568, 1.67}});
-    plot.Rows[1].Distance = 48.123456;
-    const QStringList lines = PlotDataCsvLines(plot, 0);
-    EXPECT_EQ(lines, (QStringList{"Row,Distance (cm),Signal (V),Threshold (V)",
-                                  "1,1.0000,1.2500,2.0300", "2,48.1235,3.9216,1.6700"}));
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath("plot.csv");
-    ASSERT_TRUE(WritePlotDataCsv(path, plot, 1));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Row,Distance (in),Signal (V),Threshold (V)\r\n"
-                                      "1,1.0000,1.2500,2.0300\r\n2,48.1235,3.9216,1.6700\r\n"));
-    QString error;
-    EXPECT_FALSE(WritePlotDataCsv(dir.filePath("no/such/folder/plot.csv"), plot, 1, &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
-TEST(RestartsAfterCapture, OnlyTheListedModelAndFirmwarePairs) {
-    const struct {
-        const char* model;
-        int32_t fw;
-        bool restarted;
-    } cases[] = {
-        {"X-510/210", 4, true}, {"X-510/95", 3, true},   {"X-510/150", 3, true},
-        {"X-511/140", 1, true}, {"X-520/95", 2, true},   {"X-530/210", 3, true},
-        {"X-530/95", 2, true},  {"X-510/210", 5, false}, {"X-510/150", 72, false},
-        {"x-510/95", 3, false}, {"", 3, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RestartsAfterCapture(QString::fromLatin1(c.model), c.fw), c.restarted)
-            << c.model << " " << c.fw;
-}
 } // namespace

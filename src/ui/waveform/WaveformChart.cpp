@@ -62,7 +62,9 @@ WaveformChart::WaveformChart(QWidget* parent) : QChartView(parent) {
     }
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
+    // The read-out follows the mouse without a button held.
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
 
     m_cursor = new QGraphicsLineItem(chart);
     m_cursor->setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
