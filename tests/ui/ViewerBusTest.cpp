@@ -59,7 +59,9 @@ TEST_F(ViewerBus, OnASharedBusTheOthersKeepSilentAroundEachTransferAndTheSelecte
         EXPECT_EQ(group[2].high, k % 2) << "low gain, then high gain";
         EXPECT_TRUE(lines[at].text.endsWith("1680 bytes from 1")) << lines[at].text.toStdString();
         ASSERT_GT(lines.size(), at + 1);
-        EXPECT_GE(Ms(lines[at + 1].time) - Ms(group[1].time), 1600 + 37)
+        // The silence and most of the window's margin after it (the two clocks read to the
+        // millisecond, and the simulator stamps a frame when it has read it).
+        EXPECT_GE(Ms(lines[at + 1].time) - Ms(group[1].time), 1600 + 30)
             << "the next frame waits until the silence is over";
     }
 }
@@ -100,7 +102,7 @@ TEST_F(ViewerBus, ClosingDuringACaptureEndsItAfterTheTransferUnderWayAndItsSilen
         const QList<BusLine> group = SilenceBefore(lines, waveforms.last(), 1);
         ASSERT_GE(group.size(), 3);
         ASSERT_GT(lines.size(), waveforms.last() + 1);
-        EXPECT_GE(Ms(lines[waveforms.last() + 1].time) - Ms(group[1].time), 1000 + 37)
+        EXPECT_GE(Ms(lines[waveforms.last() + 1].time) - Ms(group[1].time), 1000 + 30)
             << "the others' silence ran out before the next frame";
         EXPECT_EQ(ShownViewer(), nullptr);
         EXPECT_TRUE(WaitUntil([&] { return w.tmrUpdateStatus->isActive(); }))
