@@ -117,10 +117,9 @@ void frmAcousticSignal::TabSelected(int) {
     // A tab drawn at an earlier zoom catches up with the slider when it comes forward.
     const int shown = ShownTrace();
     const PlotOptions o = CurrentPlotOptions();
-    const TracePlot& p = m_plots[static_cast<size_t>(shown)];
-    if (!p.Rows.empty() &&
-        (p.Rows.size() !=
-         PlotDataRows(m_traces[static_cast<size_t>(shown)], m_source, o).Rows.size()))
+    const auto i = static_cast<size_t>(shown);
+    if (!m_plots[i].Rows.empty() &&
+        (m_drawnWith[i].Zoom != o.Zoom || m_drawnWith[i].ExtendedRange != o.ExtendedRange))
         RequestPlot(shown);
 }
 
@@ -136,6 +135,7 @@ void frmAcousticSignal::PlotData(int index) {
     const auto i = static_cast<size_t>(index);
     const PlotOptions options = CurrentPlotOptions();
     m_plots[i] = PlotDataRows(m_traces[i], m_source, options);
+    m_drawnWith[i] = options;
     WaveformChart* chart = MSChart1[i];
     if (m_plots[i].Hidden) {
         chart->ClearPlot();

@@ -149,6 +149,7 @@ private:
     AppState& m_app;
     WaveformTraces m_traces{};
     std::array<TracePlot, kTabs> m_plots{};
+    std::array<PlotOptions, kTabs> m_drawnWith{}; // the options each tab was last drawn with
     WaveformSource m_source;
     int m_tabCount = 6;
     int m_rememberedTab = 5; // from 1, as users count tabs
