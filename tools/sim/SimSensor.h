@@ -84,6 +84,8 @@ public:
 
 private:
     static Reaction Answer(int id, int b2, int b3, int b4, int b5);
+    // A write the "stuck" fault keeps from reaching the byte.
+    bool WriteIsStuck(int address, std::mt19937& rng) const;
     double MaxRangeIn() const;
     double MinRangeIn() const;
     bool SwitchOutput(bool detected, int range);
