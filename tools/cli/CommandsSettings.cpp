@@ -111,7 +111,7 @@ int CliCommands::ChangeId(const Arguments& args) {
                              .arg(newTag)};
     session.Guard([&] { sensor->ChangeIDTag(static_cast<uint8_t>(newTag)); });
     // Only a sensor that answers at its new tag has changed.
-    if (!session.Search(newTag, newTag, true).contains(newTag))
+    if (!session.Search(newTag, newTag, true, true).contains(newTag))
         throw CliFailure{kExitSensor,
                          QStringLiteral("The sensor did not answer at its new ID tag %1").arg(newTag)};
     const QString widened = IDTagChange::Remember(Selections(), newTag);
