@@ -48,8 +48,8 @@ double StatusRate(const QString& device) {
         p.waitForReadyRead(100);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     p.waitForFinished(5000);
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                           Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() < 10)
         return 0.0;
     // The first readings include the start-up; keep the steady part.
@@ -77,8 +77,9 @@ double TimedRun(const QString& program, const QStringList& args) {
 
 QString Python() {
     // Debian's interpreter, where python3-serial installs.
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                  : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStringLiteral("python3");
 }
 } // namespace
 

@@ -22,8 +22,7 @@ bool KnownFrequency(int32_t freq) {
 
 // The limit problem of a value, or none; `show` writes a limit as the message quotes it.
 std::optional<QString> OutOfRange(double value, const EditLimit& limit, const QString& low,
-                                  const QString& high,
-                                  const std::function<QString(int32_t)>& show,
+                                  const QString& high, const std::function<QString(int32_t)>& show,
                                   const QString& tail) {
     if (value < limit.min)
         return low + show(limit.min) + tail;
@@ -63,8 +62,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         return {text, QStringLiteral("\"%1\" is not a number.").arg(text.trimmed())};
     const double value = EditValues::Number(text);
     const EditLimits& limits = c.limits;
-    const auto check = [held](double v, const EditLimit& l, const QString& low,
-                              const QString& high, const std::function<QString(int32_t)>& show,
+    const auto check = [held](double v, const EditLimit& l, const QString& low, const QString& high,
+                              const std::function<QString(int32_t)>& show,
                               const QString& tail) -> std::optional<QString> {
         if (held)
             return std::nullopt;
@@ -76,8 +75,7 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         if (kind == EntryKind::Description)
             for (QChar ch : text)
                 if (ch.unicode() < 32 || ch.unicode() > 126)
-                    return {text,
-                            QStringLiteral("User Description contains an illegal character")};
+                    return {text, QStringLiteral("User Description contains an illegal character")};
         return {text, std::nullopt};
     }
     case EntryKind::Hysteresis: {
@@ -89,9 +87,9 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         return {QString::number(h), std::nullopt};
     }
     case EntryKind::Output: {
-        const QString head = QStringLiteral("Linear Output ") +
-                             (c.record.CurrentOutput ? QStringLiteral("Currents")
-                                                     : QStringLiteral("Voltages"));
+        const QString head =
+            QStringLiteral("Linear Output ") +
+            (c.record.CurrentOutput ? QStringLiteral("Currents") : QStringLiteral("Voltages"));
         return {Picture(value, "##0.00"),
                 check(
                     EditValues::Thousandths(value), limits.output,
@@ -224,8 +222,7 @@ QString EntryText(EntryKind kind, int number, const EditedParameters& v, const E
     case EntryKind::ManualTemperature: {
         const double celsius =
             TemperatureConversion::CountToCelsius(v.manualTemperature, c.record.LowVoltage);
-        return Picture(c.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius)
-                                    : celsius,
+        return Picture(c.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
                        "##0.0");
     }
     case EntryKind::Description:
@@ -286,14 +283,30 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
 const std::vector<EntryBox>& EntryBoxes() {
     using K = EntryKind;
     static const std::vector<EntryBox> boxes = {
-        {K::Distance, 1},      {K::Output, 1},        {K::Distance, 2},
-        {K::Output, 2},        {K::Output, 3},        {K::Distance, 4},
-        {K::Hysteresis, 0},    {K::Distance, 3},      {K::Distance, 5},
-        {K::SampleRate, 0},    {K::NoEchoTimeout, 0}, {K::Description, 0},
-        {K::ManualTemperature, 0}, {K::LpTime, 2},    {K::LpTime, 3},
-        {K::LpTime, 4},        {K::GainSwitchLp, 0},  {K::LockOutLp, 0},
-        {K::SpTime, 2},        {K::SpTime, 3},        {K::SpTime, 4},
-        {K::GainSwitchSp, 0},  {K::LockoutSp, 1},     {K::LockoutSp, 2},
+        {K::Distance, 1},
+        {K::Output, 1},
+        {K::Distance, 2},
+        {K::Output, 2},
+        {K::Output, 3},
+        {K::Distance, 4},
+        {K::Hysteresis, 0},
+        {K::Distance, 3},
+        {K::Distance, 5},
+        {K::SampleRate, 0},
+        {K::NoEchoTimeout, 0},
+        {K::Description, 0},
+        {K::ManualTemperature, 0},
+        {K::LpTime, 2},
+        {K::LpTime, 3},
+        {K::LpTime, 4},
+        {K::GainSwitchLp, 0},
+        {K::LockOutLp, 0},
+        {K::SpTime, 2},
+        {K::SpTime, 3},
+        {K::SpTime, 4},
+        {K::GainSwitchSp, 0},
+        {K::LockoutSp, 1},
+        {K::LockoutSp, 2},
         {K::LockoutSp, 3},
     };
     return boxes;
@@ -337,8 +350,7 @@ int32_t* DistanceOf(EditedParameters& v, DistanceEntry entry) {
 }
 
 // A distance is left alone when it and the distances checked together with it are the sensor's.
-bool DistanceUntouched(DistanceEntry entry, const EditedParameters& v,
-                       const EditedParameters& h) {
+bool DistanceUntouched(DistanceEntry entry, const EditedParameters& v, const EditedParameters& h) {
     switch (entry) {
     case DistanceEntry::Range1:
     case DistanceEntry::Range2:
@@ -395,10 +407,10 @@ std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedP
             const auto entry = static_cast<DistanceEntry>(std::clamp(box.number, 1, 5) - 1);
             if (DistanceUntouched(entry, values, held))
                 continue;
-            const DistanceValues others{values.range1,        values.range2,
-                                        values.closeSetpoint, values.farSetpoint,
+            const DistanceValues others{values.range1,           values.range2,
+                                        values.closeSetpoint,    values.farSetpoint,
                                         values.userSpecMaxRange, values.hysteresis,
-                                        !values.switchMode,   values.enhancedCloseTargetCheck};
+                                        !values.switchMode,      values.enhancedCloseTargetCheck};
             const DistanceCheck check =
                 CheckDistance(entry, *DistanceOf(values, entry), others, context);
             if (check.problem)
@@ -408,9 +420,9 @@ std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedP
         }
         const std::optional<int64_t> field = EntryField(box, values);
         const bool untouched = field && field == EntryField(box, held);
-        const EntryCheck check = CheckEntry(box.kind, box.number,
-                                            EntryText(box.kind, box.number, values, context),
-                                            context, untouched);
+        const EntryCheck check =
+            CheckEntry(box.kind, box.number, EntryText(box.kind, box.number, values, context),
+                       context, untouched);
         if (check.problem)
             return check.problem;
     }

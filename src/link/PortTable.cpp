@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -19,7 +19,9 @@ QString FromEnvironment(int number) {
     return qEnvironmentVariable(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(number)));
 }
 
-QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
+QSettings Store() {
+    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+}
 
 QString FromSettings(int number) {
     QSettings s = Store();

@@ -37,15 +37,17 @@ struct HappyCase {
 
 TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
     const QList<HappyCase> cases = {
-        {"ports", {"ports"},
+        {"ports",
+         {"ports"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
-             EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n +1  %1 +yes")
-                                                .arg(QRegularExpression::escape(
-                                                    f.sim->DevicePath())))
-                             .match(r.out)
-                             .hasMatch());
+             EXPECT_TRUE(
+                 QRegularExpression(QStringLiteral("\\n +1  %1 +yes")
+                                        .arg(QRegularExpression::escape(f.sim->DevicePath())))
+                     .match(r.out)
+                     .hasMatch());
          }},
-        {"search", {"search", "--json"},
+        {"search",
+         {"search", "--json"},
          [](CliFixture&, const CliFixture::Result& r, const QString&) {
              const QJsonArray rows = Json(r.out).toArray();
              EXPECT_EQ(IdsOf(rows), (QList<int>{1, 2, 3}));
@@ -53,15 +55,18 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
              EXPECT_EQ(rows.at(1).toObject().value("output").toString(), "current");
              EXPECT_TRUE(r.err.contains("3 Sensors found"));
          }},
-        {"search range", {"search", "--range", "2-3", "--json"},
+        {"search range",
+         {"search", "--range", "2-3", "--json"},
          [](CliFixture&, const CliFixture::Result& r, const QString&) {
              EXPECT_EQ(IdsOf(Json(r.out).toArray()), (QList<int>{2, 3}));
          }},
-        {"search one", {"search", "--one", "--json"},
+        {"search one",
+         {"search", "--one", "--json"},
          [](CliFixture&, const CliFixture::Result& r, const QString&) {
              EXPECT_EQ(IdsOf(Json(r.out).toArray()), (QList<int>{1}));
          }},
-        {"status", {"status", "--id", "2", "--json", "--units", "cm"},
+        {"status",
+         {"status", "--id", "2", "--json", "--units", "cm"},
          [](CliFixture&, const CliFixture::Result& r, const QString&) {
              const QJsonObject o = Json(r.out).toObject();
              EXPECT_TRUE(o.value("target").toBool());
@@ -70,7 +75,8 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
              EXPECT_EQ(o.value("distanceUnit").toString(), "cm");
              EXPECT_EQ(o.value("outputUnit").toString(), "mA");
          }},
-        {"read", {"read", "--id", "1", "--json", "Range1", "MilliVolts1", "IDTag"},
+        {"read",
+         {"read", "--id", "1", "--json", "Range1", "MilliVolts1", "IDTag"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
              const QJsonArray rows = Json(r.out).toObject().value("parameters").toArray();
              ASSERT_EQ(rows.size(), 3);
@@ -83,8 +89,9 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
                        DisplayTables::FormatNumber(f.Word(1, 77) / 1000.0, "##0.00"));
              EXPECT_EQ(rows.at(2).toObject().value("raw").toInt(), 1);
          }},
-        {"write", {"write", "--id", "1", "Range1=12", "MilliVolts1=2.5", "LpThresh1=9",
-                   "AverageLen=16", "UserDescrip=Tank 7", "BoxcarAvg=boxcar"},
+        {"write",
+         {"write", "--id", "1", "Range1=12", "MilliVolts1=2.5", "LpThresh1=9", "AverageLen=16",
+          "UserDescrip=Tank 7", "BoxcarAvg=boxcar"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
              EXPECT_EQ(f.Word(1, 73), 12 * 128);
              EXPECT_EQ(f.Word(1, 77), 2500);
@@ -95,14 +102,16 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
              EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&e[41]), 6), "Tank 7");
              EXPECT_TRUE(r.err.contains("Programming complete"));
          }},
-        {"dump raw", {"dump", "--id", "3", "--raw", "--out", "@/eeprom.bin"},
+        {"dump raw",
+         {"dump", "--id", "3", "--raw", "--out", "@/eeprom.bin"},
          [](CliFixture& f, const CliFixture::Result&, const QString& dir) {
              QFile file(dir + "/eeprom.bin");
              ASSERT_TRUE(file.open(QIODevice::ReadOnly));
              const auto e = f.sim->Eeprom(3);
              EXPECT_EQ(file.readAll(), QByteArray(reinterpret_cast<const char*>(e.data()), 256));
          }},
-        {"dump table", {"dump", "--id", "1"},
+        {"dump table",
+         {"dump", "--id", "1"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
              const QStringList lines = r.out.split("\r\n", Qt::SkipEmptyParts);
              ASSERT_EQ(lines.size(), 257);
@@ -114,16 +123,18 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
                      .arg(f.Word(1, 73))))
                  << lines.at(74).toStdString();
          }},
-        {"settings save", {"settings", "save", "--id", "1", "@/s.txt"},
+        {"settings save",
+         {"settings", "save", "--id", "1", "@/s.txt"},
          [](CliFixture& f, const CliFixture::Result&, const QString& dir) {
              QFile file(dir + "/s.txt");
              ASSERT_TRUE(file.open(QIODevice::ReadOnly));
              const QString text = QString::fromLatin1(file.readAll());
-             EXPECT_TRUE(text.contains(QStringLiteral("\r\nLinearModeRange1 [73:74] = %1\r\n")
-                                           .arg(f.Word(1, 73))));
+             EXPECT_TRUE(text.contains(
+                 QStringLiteral("\r\nLinearModeRange1 [73:74] = %1\r\n").arg(f.Word(1, 73))));
              EXPECT_TRUE(text.contains("\r\nIDTag = 1\r\n"));
          }},
-        {"change-id", {"change-id", "--id", "3", "9"},
+        {"change-id",
+         {"change-id", "--id", "3", "9"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
              EXPECT_TRUE(f.sim->HasSensor(9));
              EXPECT_EQ(f.sim->Eeprom(9)[40], 9);
@@ -182,6 +193,7 @@ TEST_F(CliCommands, UsageAndInputErrorsWriteNothing) {
         {{"write", "--id", "1", "Colour=red"}, "Unknown parameter \"Colour\""},
         {{"write", "--id", "1", "SerNum=5"}, "SerNum is not a setting the window edits"},
         {{"write", "--id", "1", "Range1=99999"}, "Distance must be <= "},
+        {{"write", "--id", "1", "Range2=-7.8125"}, "the sensor cannot hold a value below 0"},
         {{"write", "--id", "1", "Range1=30", "Range2=30"},
          "Distances in the linear mode must not be equal."},
         {{"write", "--id", "1", "MilliVolts1=abc"}, "MilliVolts1: \"abc\" is not a number."},
@@ -189,6 +201,7 @@ TEST_F(CliCommands, UsageAndInputErrorsWriteNothing) {
         {{"write", "--id", "1", "LpThresh1=20"}, "LpThresh1 = \"20\": a whole number from 0 to 19"},
         {{"write", "--id", "1", "AverageLen=3"}, "1, 2, 4, 8, 16, 32, 64, 128 or 256 samples"},
         {{"write", "--id", "1", "Xmit10V=loud"}, "choose one of Normal Power, High Power"},
+        {{"write", "--id", "1", "UserDescrip=" + QString(33, 'x')}, "32 characters at most"},
         {{"write", "--id", "3", "SpThresh1=3"}, "SpThresh1 is not a setting of this sensor"},
         {{"settings", "program", "--id", "1", dir.filePath("absent.txt")}, "No such file"},
         {{"settings", "program", "--id", "1", garbled}, ""},
@@ -222,9 +235,9 @@ TEST_F(CliCommands, PortErrorsAreExitCodeThree) {
 TEST_F(CliCommands, SilentOrMissingSensorIsExitCodeOne) {
     StartBus();
     sim->Control("fault 1 silent");
-    for (const QStringList& args : {QStringList{"status", "--id", "1"},
-                                    QStringList{"read", "--id", "5"},
-                                    QStringList{"search", "--range", "1-1"}}) {
+    for (const QStringList& args :
+         {QStringList{"status", "--id", "1"}, QStringList{"read", "--id", "5"},
+          QStringList{"search", "--range", "1-1"}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 1) << Show(r);
         EXPECT_FALSE(r.err.isEmpty());
@@ -236,8 +249,8 @@ TEST_F(CliCommands, AValueThatDidNotTakeIsNamedAndExitCodeOne) {
     // The switch-mode byte keeps its old value whatever is written to it.
     ASSERT_EQ(sim->Control("fault 1 stuck 100% 85"), "ok");
     const int before = sim->Eeprom(1)[85];
-    const Result r = Run({"write", "--id", "1", QStringLiteral("SwitchMode=%1").arg(1 - before),
-                          "Hysteresis=7"});
+    const Result r = Run(
+        {"write", "--id", "1", QStringLiteral("SwitchMode=%1").arg(1 - before), "Hysteresis=7"});
     EXPECT_EQ(r.code, 1) << Show(r);
     EXPECT_TRUE(r.err.contains(QStringLiteral("SwitchMode did not take: wrote %1, sensor holds %2")
                                    .arg(before ? "False" : "True", before ? "True" : "False")))

@@ -1,5 +1,6 @@
 // The command-line tool beside the window: the same settings files, the same port.
 #include "CliFixture.h"
+#include "ui/MainWindowFixture.h"
 
 #include "base/Prompter.h"
 #include "ui/main/MessageList.h"
@@ -19,16 +20,8 @@
 namespace {
 using CliBesideWindow = CliFixture;
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+bool WaitUntil(const std::function<bool()>& pred) {
+    return MainWindowFixture::WaitUntil(pred, 15000);
 }
 
 QStringList Messages(const frmMain& w) {
@@ -65,7 +58,8 @@ TEST_F(CliBesideWindow, ProgrammingAWindowFileGivesTheSameEepromAsTheWindowsReca
         const auto show = [&w](int id) {
             if (w.CurrentIDTag() != id)
                 w.cboSensorID->setCurrentIndex(w.cboSensorID->findText(QString::number(id)));
-            return WaitUntil([&] { return w.Ready() && !w.SearchPending() && w.CurrentIDTag() == id; });
+            return WaitUntil(
+                [&] { return w.Ready() && !w.SearchPending() && w.CurrentIDTag() == id; });
         };
         ASSERT_TRUE(show(1));
         prompter.fileNames << path;
@@ -102,7 +96,8 @@ TEST_F(CliBesideWindow, APortTheWindowHoldsIsRefusedAsInUseAndNoFrameGoesOut) {
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);
     frmMain w(QStringList{});
-    ASSERT_TRUE(WaitUntil([&] { return w.Ready() && !w.SearchPending() && w.CurrentIDTag() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return w.Ready() && !w.SearchPending() && w.CurrentIDTag() == 1; }));
     const int before = sim->FramesReceived(123);
     const Result r = Run({"search", "--port", "1"});
     EXPECT_EQ(r.code, 3) << Show(r);

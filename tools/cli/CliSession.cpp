@@ -8,7 +8,6 @@
 #include "link/LinkErrors.h"
 #include "link/PortTable.h"
 
-
 namespace {
 // Search messages go to stderr; the searching line and its dots are progress.
 class ConsoleSearchHost : public SearchHost {
@@ -54,8 +53,7 @@ CliSession::CliSession(const Arguments& args) : m_args(args) {
         m_port = PortTable::NumberFor(*device);
         if (m_port == 0)
             throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(*device)};
-    }
-    else
+    } else
         m_port = args.Number(QStringLiteral("port"), 1, 256).value_or(Selections().CommPort);
 }
 
@@ -90,12 +88,13 @@ QList<int> CliSession::Search(int start, int stop, bool oneSensor, bool quiet) {
 
 std::shared_ptr<Sensor> CliSession::Target() {
     const std::optional<int> id = m_args.Number(QStringLiteral("id"), 1, AppState::kMaxIDTag);
-    const QList<int> found = id ? Search(*id, *id, true, true)
-                                : Search(Selections().StartSearchID, Selections().StopSearchID,
-                                         false, true);
+    const QList<int> found =
+        id ? Search(*id, *id, true, true)
+           : Search(Selections().StartSearchID, Selections().StopSearchID, false, true);
     if (found.isEmpty())
-        throw CliFailure{kExitSensor, id ? QStringLiteral("No sensor answers at ID tag %1").arg(*id)
-                                         : QStringLiteral("No sensor answers on port %1").arg(m_port)};
+        throw CliFailure{kExitSensor,
+                         id ? QStringLiteral("No sensor answers at ID tag %1").arg(*id)
+                            : QStringLiteral("No sensor answers on port %1").arg(m_port)};
     if (found.size() > 1) {
         QStringList tags;
         for (int tag : found)
