@@ -1,5 +1,6 @@
 #include "core/EntryChecks.h"
 
+#include "base/Numbers.h"
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
@@ -79,7 +80,7 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         return {text, std::nullopt};
     }
     case EntryKind::Hysteresis: {
-        const int32_t h = std::abs(static_cast<int32_t>(value));
+        const int32_t h = std::abs(SaturatedInt32(value));
         if (!held && h > limits.hysteresis.max)
             return {QString::number(h), QStringLiteral("Hysteresis must be <= ") +
                                             QString::number(limits.hysteresis.max) +
@@ -107,8 +108,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
                            QStringLiteral(" Samples/sec."))};
     }
     case EntryKind::NoEchoTimeout:
-        return {QString::number(static_cast<int64_t>(value)),
-                check(static_cast<double>(static_cast<int64_t>(value)), limits.noEchoTimeout,
+        return {QString::number(SaturatedInt32(value)),
+                check(static_cast<double>(SaturatedInt32(value)), limits.noEchoTimeout,
                       QStringLiteral("The No Echo Timeout must be >= "),
                       QStringLiteral("The No Echo Timeout must be <= "), Plain, QString())};
     case EntryKind::ManualTemperature: {
@@ -142,8 +143,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
     case EntryKind::LockoutSp: {
         const auto [head, limit] = MicrosecondBox(kind, number, limits);
         // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
-        const int64_t us = kind == EntryKind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
-                                                        : std::llround(value);
+        const int64_t us = kind == EntryKind::LockoutSp ? int64_t{EditValues::TenMicroseconds(value)} * 10
+                                                        : SaturatedInt32(std::round(value));
         return {QString::number(us),
                 check(static_cast<double>(us), limit, head + QStringLiteral(">= "),
                       head + QStringLiteral("<= "), Plain, QStringLiteral(" microseconds."))};
@@ -242,7 +243,7 @@ QString EntryText(EntryKind kind, int number, const EditedParameters& v, const E
                    ? QString::number(std::lround(OndoModule::Timer1UnitsToUSec(v.lockOutLp, freq)))
                    : QString();
     case EntryKind::LockoutSp:
-        return QString::number(v.lockoutSpTemp[std::min(i, 2)] * 10);
+        return QString::number(int64_t{v.lockoutSpTemp[std::min(i, 2)]} * 10);
     }
     return QString();
 }
@@ -254,13 +255,13 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
     case EntryKind::Distance:
         return DisplayTables::DistanceCounts(n, c.distanceUnit);
     case EntryKind::Hysteresis:
-        return std::abs(static_cast<int32_t>(n));
+        return std::abs(SaturatedInt32(n));
     case EntryKind::Output:
         return EditValues::Thousandths(n);
     case EntryKind::SampleRate:
         return EditValues::PingInterval(n, c.record.nSecPerT1Tick);
     case EntryKind::NoEchoTimeout:
-        return static_cast<int32_t>(n);
+        return SaturatedInt32(n);
     case EntryKind::ManualTemperature:
         return EditValues::TemperatureCount(c.fahrenheit ? (n - 32.0) * 5.0 / 9.0 : n,
                                             c.record.LowVoltage);
@@ -271,7 +272,7 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
         return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(n, freq) : 0;
     case EntryKind::GainSwitchLp:
     case EntryKind::GainSwitchSp:
-        return static_cast<int32_t>(std::llround(n));
+        return SaturatedInt32(std::round(n));
     case EntryKind::LockOutLp:
         return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(n / 1000.0, freq) : 0;
     case EntryKind::LockoutSp:
