@@ -7,4 +7,5 @@ bool Eeprom256Read();
 bool Search();
 bool Poll();
 bool UiStall();
+bool Cli();
 } // namespace Bench

@@ -14,14 +14,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
+    // Names on the command line pick benches (eeprom, search, poll, ui, cli); none runs all.
+    const QStringList picked = QCoreApplication::arguments().mid(1);
+    const std::pair<const char*, bool (*)()> benches[] = {
+        {"eeprom", Bench::Eeprom256Read}, {"search", Bench::Search}, {"poll", Bench::Poll},
+        {"ui", Bench::UiStall},           {"cli", Bench::Cli},
+    };
     bool ok = true;
-    ok = Bench::Eeprom256Read() && ok;
-    std::fflush(stdout);
-    ok = Bench::Search() && ok;
-    std::fflush(stdout);
-    ok = Bench::Poll() && ok;
-    std::fflush(stdout);
-    ok = Bench::UiStall() && ok;
-    std::fflush(stdout);
+    for (const auto& bench : benches) {
+        if (!picked.isEmpty() && !picked.contains(QLatin1String(bench.first)))
+            continue;
+        ok = bench.second() && ok;
+        std::fflush(stdout);
+    }
     return ok ? 0 : 1;
 }

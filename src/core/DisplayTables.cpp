@@ -1,5 +1,7 @@
 #include "core/DisplayTables.h"
 
+#include "base/Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ QString DisplayTables::DistanceText(int32_t counts, int unit) {
 }
 
 int32_t DisplayTables::DistanceCounts(double value, int unit) {
-    return static_cast<int32_t>(std::floor(value / DistanceFactor(unit) * 128.0 + 0.5));
+    return SaturatedInt32(std::floor(value / DistanceFactor(unit) * 128.0 + 0.5));
 }
 
 double DisplayTables::LinearOutput(int32_t distance, int32_t d1, int32_t v1, int32_t d2,

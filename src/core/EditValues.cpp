@@ -1,5 +1,7 @@
 #include "core/EditValues.h"
 
+#include "base/Numbers.h"
+
 #include <cmath>
 
 double EditValues::Number(const QString& text) {
@@ -18,11 +20,11 @@ int32_t EditValues::Thousandths(double value) {
     // The value typed has at most a few decimals; take off the binary representation's noise
     // before rounding, so 2.0005 V is the tie it looks like.
     const double scaled = std::round(value * 1000.0 * 1e6) / 1e6;
-    return static_cast<int32_t>(std::nearbyint(scaled));
+    return SaturatedInt32(std::nearbyint(scaled));
 }
 
 int32_t EditValues::TenMicroseconds(double microseconds) {
-    return static_cast<int32_t>(std::floor(microseconds / 10.0 + 0.5));
+    return SaturatedInt32(std::floor(microseconds / 10.0 + 0.5));
 }
 
 int32_t EditValues::DigOuts(bool noEcho, bool far, int midZone, bool close) {
@@ -49,7 +51,7 @@ int EditValues::MidZonePosition(int32_t twoBits) {
 int32_t EditValues::PingInterval(double samplesPerSecond, int32_t tickNs) {
     if (samplesPerSecond <= 0 || tickNs <= 0)
         return 0;
-    return static_cast<int32_t>(std::floor(1e9 / (samplesPerSecond * tickNs) + 0.5));
+    return SaturatedInt32(std::floor(1e9 / (samplesPerSecond * tickNs) + 0.5));
 }
 
 double EditValues::SampleRate(int32_t pingInterval, int32_t tickNs) {
@@ -61,5 +63,5 @@ double EditValues::SampleRate(int32_t pingInterval, int32_t tickNs) {
 int32_t EditValues::TemperatureCount(double celsius, bool lowVoltage) {
     const double count =
         lowVoltage ? (celsius + 50.0) * 1023.0 / 600.0 : (celsius + 50.0) * 276.21 / 135.0;
-    return static_cast<int32_t>(std::floor(count + 0.5));
+    return SaturatedInt32(std::floor(count + 0.5));
 }

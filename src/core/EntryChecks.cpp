@@ -1,5 +1,6 @@
 #include "core/EntryChecks.h"
 
+#include "base/Numbers.h"
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
@@ -22,8 +23,7 @@ bool KnownFrequency(int32_t freq) {
 
 // The limit problem of a value, or none; `show` writes a limit as the message quotes it.
 std::optional<QString> OutOfRange(double value, const EditLimit& limit, const QString& low,
-                                  const QString& high,
-                                  const std::function<QString(int32_t)>& show,
+                                  const QString& high, const std::function<QString(int32_t)>& show,
                                   const QString& tail) {
     if (value < limit.min)
         return low + show(limit.min) + tail;
@@ -63,8 +63,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         return {text, QStringLiteral("\"%1\" is not a number.").arg(text.trimmed())};
     const double value = EditValues::Number(text);
     const EditLimits& limits = c.limits;
-    const auto check = [held](double v, const EditLimit& l, const QString& low,
-                              const QString& high, const std::function<QString(int32_t)>& show,
+    const auto check = [held](double v, const EditLimit& l, const QString& low, const QString& high,
+                              const std::function<QString(int32_t)>& show,
                               const QString& tail) -> std::optional<QString> {
         if (held)
             return std::nullopt;
@@ -76,12 +76,11 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         if (kind == EntryKind::Description)
             for (QChar ch : text)
                 if (ch.unicode() < 32 || ch.unicode() > 126)
-                    return {text,
-                            QStringLiteral("User Description contains an illegal character")};
+                    return {text, QStringLiteral("User Description contains an illegal character")};
         return {text, std::nullopt};
     }
     case EntryKind::Hysteresis: {
-        const int32_t h = std::abs(static_cast<int32_t>(value));
+        const int32_t h = std::abs(SaturatedInt32(value));
         if (!held && h > limits.hysteresis.max)
             return {QString::number(h), QStringLiteral("Hysteresis must be <= ") +
                                             QString::number(limits.hysteresis.max) +
@@ -89,9 +88,9 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
         return {QString::number(h), std::nullopt};
     }
     case EntryKind::Output: {
-        const QString head = QStringLiteral("Linear Output ") +
-                             (c.record.CurrentOutput ? QStringLiteral("Currents")
-                                                     : QStringLiteral("Voltages"));
+        const QString head =
+            QStringLiteral("Linear Output ") +
+            (c.record.CurrentOutput ? QStringLiteral("Currents") : QStringLiteral("Voltages"));
         return {Picture(value, "##0.00"),
                 check(
                     EditValues::Thousandths(value), limits.output,
@@ -109,8 +108,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
                            QStringLiteral(" Samples/sec."))};
     }
     case EntryKind::NoEchoTimeout:
-        return {QString::number(static_cast<int64_t>(value)),
-                check(static_cast<double>(static_cast<int64_t>(value)), limits.noEchoTimeout,
+        return {QString::number(SaturatedInt32(value)),
+                check(static_cast<double>(SaturatedInt32(value)), limits.noEchoTimeout,
                       QStringLiteral("The No Echo Timeout must be >= "),
                       QStringLiteral("The No Echo Timeout must be <= "), Plain, QString())};
     case EntryKind::ManualTemperature: {
@@ -144,8 +143,8 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
     case EntryKind::LockoutSp: {
         const auto [head, limit] = MicrosecondBox(kind, number, limits);
         // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
-        const int64_t us = kind == EntryKind::LockoutSp ? EditValues::TenMicroseconds(value) * 10
-                                                        : std::llround(value);
+        const int64_t us = kind == EntryKind::LockoutSp ? int64_t{EditValues::TenMicroseconds(value)} * 10
+                                                        : SaturatedInt32(std::round(value));
         return {QString::number(us),
                 check(static_cast<double>(us), limit, head + QStringLiteral(">= "),
                       head + QStringLiteral("<= "), Plain, QStringLiteral(" microseconds."))};
@@ -224,8 +223,7 @@ QString EntryText(EntryKind kind, int number, const EditedParameters& v, const E
     case EntryKind::ManualTemperature: {
         const double celsius =
             TemperatureConversion::CountToCelsius(v.manualTemperature, c.record.LowVoltage);
-        return Picture(c.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius)
-                                    : celsius,
+        return Picture(c.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
                        "##0.0");
     }
     case EntryKind::Description:
@@ -245,7 +243,7 @@ QString EntryText(EntryKind kind, int number, const EditedParameters& v, const E
                    ? QString::number(std::lround(OndoModule::Timer1UnitsToUSec(v.lockOutLp, freq)))
                    : QString();
     case EntryKind::LockoutSp:
-        return QString::number(v.lockoutSpTemp[std::min(i, 2)] * 10);
+        return QString::number(int64_t{v.lockoutSpTemp[std::min(i, 2)]} * 10);
     }
     return QString();
 }
@@ -257,13 +255,13 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
     case EntryKind::Distance:
         return DisplayTables::DistanceCounts(n, c.distanceUnit);
     case EntryKind::Hysteresis:
-        return std::abs(static_cast<int32_t>(n));
+        return std::abs(SaturatedInt32(n));
     case EntryKind::Output:
         return EditValues::Thousandths(n);
     case EntryKind::SampleRate:
         return EditValues::PingInterval(n, c.record.nSecPerT1Tick);
     case EntryKind::NoEchoTimeout:
-        return static_cast<int32_t>(n);
+        return SaturatedInt32(n);
     case EntryKind::ManualTemperature:
         return EditValues::TemperatureCount(c.fahrenheit ? (n - 32.0) * 5.0 / 9.0 : n,
                                             c.record.LowVoltage);
@@ -274,7 +272,7 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
         return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(n, freq) : 0;
     case EntryKind::GainSwitchLp:
     case EntryKind::GainSwitchSp:
-        return static_cast<int32_t>(std::llround(n));
+        return SaturatedInt32(std::round(n));
     case EntryKind::LockOutLp:
         return KnownFrequency(freq) ? OndoModule::MSecToTimer1Units(n / 1000.0, freq) : 0;
     case EntryKind::LockoutSp:
@@ -286,14 +284,30 @@ int32_t EntryValue(EntryKind kind, const QString& text, const EntryContext& c) {
 const std::vector<EntryBox>& EntryBoxes() {
     using K = EntryKind;
     static const std::vector<EntryBox> boxes = {
-        {K::Distance, 1},      {K::Output, 1},        {K::Distance, 2},
-        {K::Output, 2},        {K::Output, 3},        {K::Distance, 4},
-        {K::Hysteresis, 0},    {K::Distance, 3},      {K::Distance, 5},
-        {K::SampleRate, 0},    {K::NoEchoTimeout, 0}, {K::Description, 0},
-        {K::ManualTemperature, 0}, {K::LpTime, 2},    {K::LpTime, 3},
-        {K::LpTime, 4},        {K::GainSwitchLp, 0},  {K::LockOutLp, 0},
-        {K::SpTime, 2},        {K::SpTime, 3},        {K::SpTime, 4},
-        {K::GainSwitchSp, 0},  {K::LockoutSp, 1},     {K::LockoutSp, 2},
+        {K::Distance, 1},
+        {K::Output, 1},
+        {K::Distance, 2},
+        {K::Output, 2},
+        {K::Output, 3},
+        {K::Distance, 4},
+        {K::Hysteresis, 0},
+        {K::Distance, 3},
+        {K::Distance, 5},
+        {K::SampleRate, 0},
+        {K::NoEchoTimeout, 0},
+        {K::Description, 0},
+        {K::ManualTemperature, 0},
+        {K::LpTime, 2},
+        {K::LpTime, 3},
+        {K::LpTime, 4},
+        {K::GainSwitchLp, 0},
+        {K::LockOutLp, 0},
+        {K::SpTime, 2},
+        {K::SpTime, 3},
+        {K::SpTime, 4},
+        {K::GainSwitchSp, 0},
+        {K::LockoutSp, 1},
+        {K::LockoutSp, 2},
         {K::LockoutSp, 3},
     };
     return boxes;
@@ -337,8 +351,7 @@ int32_t* DistanceOf(EditedParameters& v, DistanceEntry entry) {
 }
 
 // A distance is left alone when it and the distances checked together with it are the sensor's.
-bool DistanceUntouched(DistanceEntry entry, const EditedParameters& v,
-                       const EditedParameters& h) {
+bool DistanceUntouched(DistanceEntry entry, const EditedParameters& v, const EditedParameters& h) {
     switch (entry) {
     case DistanceEntry::Range1:
     case DistanceEntry::Range2:
@@ -395,10 +408,10 @@ std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedP
             const auto entry = static_cast<DistanceEntry>(std::clamp(box.number, 1, 5) - 1);
             if (DistanceUntouched(entry, values, held))
                 continue;
-            const DistanceValues others{values.range1,        values.range2,
-                                        values.closeSetpoint, values.farSetpoint,
+            const DistanceValues others{values.range1,           values.range2,
+                                        values.closeSetpoint,    values.farSetpoint,
                                         values.userSpecMaxRange, values.hysteresis,
-                                        !values.switchMode,   values.enhancedCloseTargetCheck};
+                                        !values.switchMode,      values.enhancedCloseTargetCheck};
             const DistanceCheck check =
                 CheckDistance(entry, *DistanceOf(values, entry), others, context);
             if (check.problem)
@@ -408,9 +421,9 @@ std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedP
         }
         const std::optional<int64_t> field = EntryField(box, values);
         const bool untouched = field && field == EntryField(box, held);
-        const EntryCheck check = CheckEntry(box.kind, box.number,
-                                            EntryText(box.kind, box.number, values, context),
-                                            context, untouched);
+        const EntryCheck check =
+            CheckEntry(box.kind, box.number, EntryText(box.kind, box.number, values, context),
+                       context, untouched);
         if (check.problem)
             return check.problem;
     }

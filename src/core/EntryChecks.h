@@ -94,6 +94,5 @@ std::optional<int64_t> EntryField(const EntryBox& box, const EditedParameters& v
 // The first problem the window's "check every box" step finds in `values`, where a value equal
 // to the one in `held` counts as left alone (nullopt: all pass). Texts as the window shows them.
 // A distance one count short of its minimum is raised to it in `values`, as the window does.
-std::optional<QString> FirstEntryProblem(EditedParameters& values,
-                                         const EditedParameters& held,
+std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedParameters& held,
                                          const EntryContext& context);

@@ -133,10 +133,7 @@ QList<ParameterMismatch> CheckSensorHolds(Sensor& s, const EditedParameters& v,
     k.Number("mV_or_uA1", v.output1, s.mV_or_uA1());
     k.Number("mV_or_uA2", v.output2, s.mV_or_uA2());
     k.Number("LostEchomV_or_uA", v.noEchoOutput, s.LostEchomV_or_uA());
-    const int32_t digOuts = (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) |
-                            (s.MidDigOut() ? 4 : 0) | (s.NoChange() ? 8 : 0) |
-                            (s.CloseDigOut() ? 16 : 0);
-    k.Number("DigOuts", v.digOuts & 31, digOuts);
+    k.Number("DigOuts", v.digOuts & 31, DigitalOutputsOf(s));
     k.Number("Hysteresis", v.hysteresis, s.Hysteresis());
     k.Flag("SoftwareTriggerMode", v.softwareTriggerMode, s.SoftwareTriggerMode());
     k.Flag("BoxcarAvg", v.boxcarAvg, s.BoxcarAvg());
@@ -186,6 +183,11 @@ QList<ParameterMismatch> CheckSensorHolds(Sensor& s, const EditedParameters& v,
     return k.Found();
 }
 
+int32_t DigitalOutputsOf(Sensor& s) {
+    return (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) | (s.MidDigOut() ? 4 : 0) |
+           (s.NoChange() ? 8 : 0) | (s.CloseDigOut() ? 16 : 0);
+}
+
 EditedParameters ReadSensorParameters(Sensor& s, const ModelControls& c) {
     EditedParameters v;
     if (c.analogOrSwitchOutput) {
@@ -199,8 +201,7 @@ EditedParameters ReadSensorParameters(Sensor& s, const ModelControls& c) {
     v.output1 = s.mV_or_uA1();
     v.output2 = s.mV_or_uA2();
     v.noEchoOutput = s.LostEchomV_or_uA();
-    v.digOuts = (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) | (s.MidDigOut() ? 4 : 0) |
-                (s.NoChange() ? 8 : 0) | (s.CloseDigOut() ? 16 : 0);
+    v.digOuts = DigitalOutputsOf(s);
     v.hysteresis = s.Hysteresis();
     v.softwareTriggerMode = s.SoftwareTriggerMode();
     v.boxcarAvg = s.BoxcarAvg();

@@ -26,6 +26,10 @@ struct ParameterMismatch {
 void WriteAllSensorParameters(Sensor& sensor, const EditedParameters& values,
                               const ModelControls& controls);
 
+// The digital-output byte as the sensor's five flags give it: bit 0 no echo, 1 far, 2 mid zone,
+// 3 no change, 4 close. Link errors go to the caller.
+int32_t DigitalOutputsOf(Sensor& sensor);
+
 // What the sensor holds of every parameter WriteAllSensorParameters writes for this model, as
 // the main window holds it after showing the sensor: yes/no bytes as the window writes them
 // back (SelfHeatAdjDisabled 0 or 1), the digital outputs as their five bits. Link errors go to

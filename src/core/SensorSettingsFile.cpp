@@ -1,6 +1,7 @@
 #include "core/SensorSettingsFile.h"
 
 #include "core/ModelControls.h"
+#include "core/SensorProgrammer.h"
 #include "sensor/Sensor.h"
 
 SettingsFileView UneditedSettingsView(const EditedParameters& held,
@@ -55,9 +56,7 @@ SettingsFileData CollectSettingsFileData(Sensor& s, const SettingsFileView& view
         d.noEchoOutput = s.LostEchomV_or_uA();
         d.closeSetpoint = s.CloseSetpointDist();
         d.farSetpoint = s.FarSetpointDist();
-        d.digitalOutputs = (s.NoEchoDigOut() ? 1 : 0) | (s.FarDigOut() ? 2 : 0) |
-                           (s.MidDigOut() ? 4 : 0) | (s.NoChange() ? 8 : 0) |
-                           (s.CloseDigOut() ? 16 : 0);
+        d.digitalOutputs = DigitalOutputsOf(s);
         d.userMaxRange = s.UserSpecMaxRange();
         d.hysteresisText = view.hysteresisText;
         d.pingInterval = s.PingInterval();

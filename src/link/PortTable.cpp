@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -19,7 +19,9 @@ QString FromEnvironment(int number) {
     return qEnvironmentVariable(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(number)));
 }
 
-QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
+QSettings Store() {
+    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+}
 
 QString FromSettings(int number) {
     QSettings s = Store();
@@ -83,6 +85,32 @@ QString PortTable::DevicePath(int number) {
         path = FromSettings(number);
     }
     return path;
+#endif
+}
+
+int PortTable::NumberFor(const QString& device) {
+#ifdef Q_OS_WIN
+    if (device.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return device.mid(3).toInt();
+    return 0;
+#else
+    // One pass over the environment and the stored table; no device scan, which costs a tool
+    // started for one command more than the command itself.
+    QSettings s = Store();
+    s.beginGroup(QStringLiteral("Ports"));
+    int free = 0;
+    for (int n = 1; n <= kHighestPort; ++n) {
+        QString path = FromEnvironment(n);
+        if (path.isEmpty())
+            path = s.value(QString::number(n)).toString();
+        if (path == device)
+            return n;
+        if (path.isEmpty() && free == 0)
+            free = n;
+    }
+    if (free != 0)
+        qputenv(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(free)), device.toLocal8Bit());
+    return free;
 #endif
 }
 

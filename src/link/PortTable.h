@@ -13,6 +13,10 @@ QString DevicePath(int number);
 bool COMAvailable(int number);
 // Gives every serial device the system reports a number, if it has none yet.
 void AssignSystemPorts();
+// The number of a device named by its path ("COMn" on Windows by its n): its number in the table,
+// or else the lowest number without a device, given to it for this process alone (through the
+// environment), so a tool can open a device the table has not seen. 0 when all are taken.
+int NumberFor(const QString& device);
 // "COM3" on Windows, else "3 (/dev/ttyUSB0)" or "3 (no device)": for dialogs.
 QString Describe(int number);
 } // namespace PortTable

@@ -1,5 +1,7 @@
 #include "sensor/OndoModule.h"
 
+#include "base/Numbers.h"
+
 #include "base/KestaError.h"
 #include "base/Prompter.h"
 #include "link/SensorCommunication.h"
@@ -213,7 +215,7 @@ int32_t OndoModule::MSecToTimer1Units(double milliseconds, int32_t modelFreq) {
         ReportUnsupportedModel(modelFreq);
         return 0;
     }
-    return static_cast<int32_t>(std::floor(milliseconds / factor + 0.5));
+    return SaturatedInt32(std::floor(milliseconds / factor + 0.5));
 }
 
 QString OndoModule::Timer1UnitsToMSecText(int32_t ticks, int32_t modelFreq) {

@@ -135,6 +135,22 @@ TEST(SimCommands, EepromRoundTripMatchesTheImage) {
     EXPECT_EQ(image[73] | image[74] << 8, 0x1234);
 }
 
+TEST(SimCommands, StuckFaultKeepsTheOldByteAtItsAddressOnly) {
+    auto bus = StartSim(QStringLiteral("demo"));
+    ASSERT_TRUE(bus);
+    ASSERT_EQ(bus->Control(QStringLiteral("fault 2 stuck 100% 90")), QStringLiteral("ok"));
+    const auto before = bus->Eeprom(2);
+    SimClient c(bus->DevicePath());
+    c.Send(2, 103, 90, uint8_t(before[90] + 5));
+    std::this_thread::sleep_for(2ms);
+    c.Send(2, 103, 93, uint8_t(before[93] + 1));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(c.Exchange(2, 104, 0, 0));
+    EXPECT_EQ(bus->Eeprom(2)[90], before[90]);
+    EXPECT_EQ(bus->Eeprom(2)[93], uint8_t(before[93] + 1));
+    EXPECT_TRUE(bus->Control(QStringLiteral("list")).contains(QStringLiteral("stuck at 90")));
+}
+
 TEST(SimCommands, FactoryImageFollowsThePartNumber) {
     auto bus = StartSim(QStringLiteral("demo"));
     ASSERT_TRUE(bus);

@@ -11,12 +11,12 @@
 
 namespace {
 const QStringList kValueOptions = {
-    QStringLiteral("port"),     QStringLiteral("device"), QStringLiteral("id"),
-    QStringLiteral("range"),    QStringLiteral("interval"), QStringLiteral("csv"),
-    QStringLiteral("out"),      QStringLiteral("units"),  QStringLiteral("temperature"),
+    QStringLiteral("port"),  QStringLiteral("device"),   QStringLiteral("id"),
+    QStringLiteral("range"), QStringLiteral("interval"), QStringLiteral("csv"),
+    QStringLiteral("out"),   QStringLiteral("units"),    QStringLiteral("temperature"),
 };
 const QStringList kFlags = {
-    QStringLiteral("json"), QStringLiteral("help"), QStringLiteral("one"),
+    QStringLiteral("json"),  QStringLiteral("help"), QStringLiteral("one"),
     QStringLiteral("watch"), QStringLiteral("raw"),
 };
 

@@ -23,37 +23,43 @@ struct CommandHelp {
 
 const QList<CommandHelp>& Commands() {
     static const QList<CommandHelp> commands = {
-        {"ports", "ports", "The port table: number, device and whether it can be opened now.",
-         {}},
-        {"search", "search [--range A-B] [--one]",
+        {"ports", "ports", "The port table: number, device and whether it can be opened now.", {}},
+        {"search",
+         "search [--range A-B] [--one]",
          "The window's bus search: every ID tag of the range (default: the window's search "
          "range), or up to the first sensor with --one. Lists each sensor found.",
          {QStringLiteral("range"), QStringLiteral("one")}},
-        {"status", "status [--id N] [--watch [--interval MS]] [--csv FILE]",
+        {"status",
+         "status [--id N] [--watch [--interval MS]] [--csv FILE]",
          "Live status: distance, target, temperature, strength, output and errors. --watch "
          "repeats until Ctrl-C, every MS milliseconds (default 220; 0 as fast as the bus "
          "allows). --csv appends one row per reading to FILE, time-stamped, flushed per row.",
          {QStringLiteral("id"), QStringLiteral("watch"), QStringLiteral("interval"),
           QStringLiteral("csv")}},
-        {"read", "read [--id N] [NAME...]",
+        {"read",
+         "read [--id N] [NAME...]",
          "Parameters by their catalogue names (all the sensor has, without names), in the "
          "window's units; parameters the window does not edit as stored numbers.",
          {QStringLiteral("id")}},
-        {"write", "write [--id N] NAME=VALUE...",
+        {"write",
+         "write [--id N] NAME=VALUE...",
          "Sets parameters in the window's units, checked by the window's limits, then programs "
          "them all, restarts the sensor and reads everything back, like the window's Program. "
          "Nothing is written when a value is refused.",
          {QStringLiteral("id")}},
-        {"dump", "dump [--id N] [--out FILE] [--raw]",
+        {"dump",
+         "dump [--id N] [--out FILE] [--raw]",
          "The 256-byte EEPROM as a table of address, byte and the parameter it belongs to; "
          "--raw writes the 256 bytes as they are (to FILE, or stdout). A file is replaced only "
          "when complete.",
          {QStringLiteral("id"), QStringLiteral("out"), QStringLiteral("raw")}},
-        {"settings", "settings save FILE | settings program FILE [--id N]",
+        {"settings",
+         "settings save FILE | settings program FILE [--id N]",
          "The window's settings files: save writes the sensor's settings as File > Save "
          "Settings does; program recalls a file as File > Recall Settings does and programs it.",
          {QStringLiteral("id")}},
-        {"change-id", "change-id [--id N] NEW",
+        {"change-id",
+         "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",
          {QStringLiteral("id")}},
     };

@@ -18,8 +18,8 @@ int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
                                        [](const QString& line) { Console::ProgressLine(line); });
     });
     if (!result.refused.isEmpty())
-        throw CliFailure{kExitUsage, result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') +
-                                         nothing};
+        throw CliFailure{kExitUsage,
+                         result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
     if (!result.mismatches.isEmpty()) {
         for (const ParameterMismatch& m : result.mismatches)
             Console::Err(m.Message());
@@ -51,12 +51,12 @@ QStringList DumpTable(const std::array<uint8_t, 256>& image) {
             }
         }
         QString line = QStringLiteral("%1   %2  %3  %4")
-                     .arg(a, 4)
-                     .arg(QString::number(image[static_cast<size_t>(a)], 16)
-                              .rightJustified(2, QLatin1Char('0'))
-                              .toUpper())
-                     .arg(image[static_cast<size_t>(a)], 3)
-                     .arg(names.join(QStringLiteral(" / ")));
+                           .arg(a, 4)
+                           .arg(QString::number(image[static_cast<size_t>(a)], 16)
+                                    .rightJustified(2, QLatin1Char('0'))
+                                    .toUpper())
+                           .arg(image[static_cast<size_t>(a)], 3)
+                           .arg(names.join(QStringLiteral(" / ")));
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
         lines << line;

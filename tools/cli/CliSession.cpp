@@ -8,15 +8,20 @@
 #include "link/LinkErrors.h"
 #include "link/PortTable.h"
 
-#include <QRegularExpression>
-
 namespace {
 // Search messages go to stderr; the searching line and its dots are progress.
 class ConsoleSearchHost : public SearchHost {
 public:
+    // countIsProgress: the search only finds the sensor a command works on, so "1 Sensor found"
+    // is progress, not news.
+    explicit ConsoleSearchHost(bool countIsProgress) : m_countIsProgress(countIsProgress) {}
+
     int Message(const QString& text) override {
+        const bool count = text.endsWith(QLatin1String(" found"));
         if (text.startsWith(QLatin1String("Searching for Sensors")))
             Console::Progress(text);
+        else if (count && m_countIsProgress)
+            Console::ProgressLine(text);
         else
             Console::Err(text);
         return 0;
@@ -26,28 +31,10 @@ public:
     void FillSensorList(const QList<int>&, int) override {}
     void HideEstablishComm() override {}
     void ProcessEvents() override {}
-};
 
-// The port number that means `device`: its number in the port table, or a free number given
-// to it for this run only.
-int NumberForDevice(const QString& device) {
-    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = com.match(device); m.hasMatch())
-        return m.captured(1).toInt();
-    int free = 0;
-    for (int n = 1; n <= 256; ++n) {
-        const QString path = PortTable::DevicePath(n);
-        if (path == device)
-            return n;
-        if (path.isEmpty() && free == 0)
-            free = n;
-    }
-    if (free == 0)
-        throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(device)};
-    qputenv(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(free)), device.toLocal8Bit());
-    return free;
-}
+private:
+    bool m_countIsProgress;
+};
 
 int DistanceUnitNamed(const QString& name) {
     const QStringList names = {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("ft"),
@@ -62,9 +49,11 @@ int DistanceUnitNamed(const QString& name) {
 
 CliSession::CliSession(const Arguments& args) : m_args(args) {
     Selections() = GetUserSelections();
-    if (const std::optional<QString> device = args.Value(QStringLiteral("device")))
-        m_port = NumberForDevice(*device);
-    else
+    if (const std::optional<QString> device = args.Value(QStringLiteral("device"))) {
+        m_port = PortTable::NumberFor(*device);
+        if (m_port == 0)
+            throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(*device)};
+    } else
         m_port = args.Number(QStringLiteral("port"), 1, 256).value_or(Selections().CommPort);
 }
 
@@ -85,26 +74,27 @@ void CliSession::Open() {
     }
 }
 
-QList<int> CliSession::Search(int start, int stop, bool oneSensor) {
+QList<int> CliSession::Search(int start, int stop, bool oneSensor, bool quiet) {
     SearchOptions o;
     o.start = start;
     o.stop = stop;
     o.port = m_port;
     o.lastDisplayedIDTag = start;
     o.oneSensor = oneSensor;
-    ConsoleSearchHost host;
+    ConsoleSearchHost host(quiet);
     SearchForSensors(*m_app, host, o);
     return m_app->Found();
 }
 
 std::shared_ptr<Sensor> CliSession::Target() {
     const std::optional<int> id = m_args.Number(QStringLiteral("id"), 1, AppState::kMaxIDTag);
-    const QList<int> found = id ? Search(*id, *id, true)
-                                : Search(Selections().StartSearchID, Selections().StopSearchID,
-                                         false);
+    const QList<int> found =
+        id ? Search(*id, *id, true, true)
+           : Search(Selections().StartSearchID, Selections().StopSearchID, false, true);
     if (found.isEmpty())
-        throw CliFailure{kExitSensor, id ? QStringLiteral("No sensor answers at ID tag %1").arg(*id)
-                                         : QStringLiteral("No sensor answers on port %1").arg(m_port)};
+        throw CliFailure{kExitSensor,
+                         id ? QStringLiteral("No sensor answers at ID tag %1").arg(*id)
+                            : QStringLiteral("No sensor answers on port %1").arg(m_port)};
     if (found.size() > 1) {
         QStringList tags;
         for (int tag : found)

@@ -22,8 +22,9 @@ public:
     AppState& App() { return *m_app; }
 
     // The window's search over [start, stop] (one-sensor: stop at the first), with its messages
-    // on stderr. Returns the ID tags found, bootloader-only units included.
-    QList<int> Search(int start, int stop, bool oneSensor);
+    // on stderr (quiet: the count of sensors found only on a terminal). Returns the ID tags
+    // found, bootloader-only units included.
+    QList<int> Search(int start, int stop, bool oneSensor, bool quiet = false);
 
     // The sensor the command means: --id N (searched for at that tag alone), or the only sensor
     // the stored search range finds. Ends the command when there is none, or several and no --id.

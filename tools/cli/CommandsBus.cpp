@@ -167,8 +167,9 @@ public:
     explicit CsvLog(const QString& path) : m_file(path) {
         const bool fresh = !m_file.exists() || m_file.size() == 0;
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw CliFailure{kExitUsage, QStringLiteral("Cannot open %1 for writing: %2")
-                                             .arg(path, m_file.errorString())};
+            throw CliFailure{
+                kExitUsage,
+                QStringLiteral("Cannot open %1 for writing: %2").arg(path, m_file.errorString())};
         if (fresh)
             Write(QStringLiteral("time,id,target,distance,distance_unit,temperature,"
                                  "temperature_unit,strength,output,output_unit,errors"));
@@ -188,8 +189,7 @@ private:
 int CliCommands::Status(const Arguments& args) {
     CliSession session(args);
     const bool watch = args.Flag(QStringLiteral("watch"));
-    const int interval =
-        args.Number(QStringLiteral("interval"), 0, 24 * 3600 * 1000).value_or(220);
+    const int interval = args.Number(QStringLiteral("interval"), 0, 24 * 3600 * 1000).value_or(220);
     if (args.Value(QStringLiteral("interval")) && !watch)
         throw CliFailure{kExitUsage, QStringLiteral("--interval goes with --watch")};
     std::optional<CsvLog> csv;
@@ -212,7 +212,8 @@ int CliCommands::Status(const Arguments& args) {
         output.noEchoOutput = s.LostEchomV_or_uA();
     });
     const QString distanceUnit = DisplayTables::DistanceUnitName(context.distanceUnit);
-    const QString temperatureUnit = context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+    const QString temperatureUnit =
+        context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
     const QString outputUnit = record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
     const bool json = args.Flag(QStringLiteral("json"));
 
@@ -251,9 +252,11 @@ int CliCommands::Status(const Arguments& args) {
         // Local time with its offset from UTC, so rows from a night across a clock change sort.
         const QDateTime now = QDateTime::currentDateTime();
         line.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
-        line.distance =
-            r.targetDetected ? DisplayTables::DistanceText(r.range, context.distanceUnit) : QString();
-        const double celsius = TemperatureConversion::CountToCelsius(r.temperature, record.LowVoltage);
+        line.distance = r.targetDetected
+                            ? DisplayTables::DistanceText(r.range, context.distanceUnit)
+                            : QString();
+        const double celsius =
+            TemperatureConversion::CountToCelsius(r.temperature, record.LowVoltage);
         line.temperature = DisplayTables::FormatNumber(
             context.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
             QStringLiteral("##0.0"));
@@ -277,18 +280,18 @@ int CliCommands::Status(const Arguments& args) {
             }
             PrintJson(o);
         } else {
-            Console::Out(QStringLiteral("%1  ID %2  distance %3  temperature %4 %5  strength %6%7"
-                                        "  errors %8")
-                             .arg(line.time)
-                             .arg(line.id)
-                             .arg(r.targetDetected ? line.distance + QLatin1Char(' ') + distanceUnit
-                                                   : QStringLiteral("No Echo"))
-                             .arg(line.temperature, temperatureUnit)
-                             .arg(r.targetStrength)
-                             .arg(hasOutput ? QStringLiteral("  output %1 %2").arg(line.output,
-                                                                                  outputUnit)
-                                            : QString())
-                             .arg(ErrorsText(r)));
+            Console::Out(
+                QStringLiteral("%1  ID %2  distance %3  temperature %4 %5  strength %6%7"
+                               "  errors %8")
+                    .arg(line.time)
+                    .arg(line.id)
+                    .arg(r.targetDetected ? line.distance + QLatin1Char(' ') + distanceUnit
+                                          : QStringLiteral("No Echo"))
+                    .arg(line.temperature, temperatureUnit)
+                    .arg(r.targetStrength)
+                    .arg(hasOutput ? QStringLiteral("  output %1 %2").arg(line.output, outputUnit)
+                                   : QString())
+                    .arg(ErrorsText(r)));
         }
         if (csv)
             csv->Write(QStringList{line.time, QString::number(line.id),

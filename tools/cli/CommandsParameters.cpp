@@ -1,7 +1,7 @@
 // read, write and dump.
 #include "CliCommands.h"
-#include "CliSession.h"
 #include "CliProgramming.h"
+#include "CliSession.h"
 #include "ParameterAccess.h"
 
 #include "core/ModelControls.h"
@@ -105,7 +105,8 @@ int CliCommands::Read(const Arguments& args) {
         const Setting* setting = FindSetting(name);
         if (!setting)
             continue; // a name list may spell a parameter the catalogue does not have
-        const QVariant raw = GetParameterValueFromImage(Catalogue(), setting->FirmwareName(), image);
+        const QVariant raw =
+            GetParameterValueFromImage(Catalogue(), setting->FirmwareName(), image);
         const ParameterAccess* access = ParameterAccessTable::Find(setting->FirmwareName());
         QString value = raw.toString();
         QString unit;
@@ -118,16 +119,18 @@ int CliCommands::Read(const Arguments& args) {
                             {QStringLiteral("address"), setting->Address()},
                             {QStringLiteral("bytes"), static_cast<int>(setting->ByteCount())},
                             {QStringLiteral("value"), value}};
-            row.insert(QStringLiteral("raw"), raw.typeId() == QMetaType::QString
-                                                  ? QJsonValue(raw.toString())
-                                                  : QJsonValue(raw.toDouble()));
+            // Eight-byte values do not fit a JSON number exactly: they go as text.
+            const bool text =
+                raw.typeId() == QMetaType::QString || raw.typeId() == QMetaType::ULongLong;
+            row.insert(QStringLiteral("raw"),
+                       text ? QJsonValue(raw.toString()) : QJsonValue(raw.toDouble()));
             if (!unit.isEmpty())
                 row.insert(QStringLiteral("unit"), unit);
             rows.append(row);
         } else {
-            Console::Out(ParameterTextLine(setting->FirmwareName(), setting->Address(),
-                                           setting->ByteCount(),
-                                           unit.isEmpty() ? value : value + QLatin1Char(' ') + unit));
+            Console::Out(
+                ParameterTextLine(setting->FirmwareName(), setting->Address(), setting->ByteCount(),
+                                  unit.isEmpty() ? value : value + QLatin1Char(' ') + unit));
         }
     }
     if (json)
@@ -145,8 +148,7 @@ int CliCommands::Write(const Arguments& args) {
         const QString name = word.left(eq);
         const ParameterAccess* p = eq > 0 ? ParameterAccessTable::Find(name) : nullptr;
         if (eq <= 0)
-            throw CliFailure{kExitUsage,
-                             QStringLiteral("\"%1\" is not NAME=VALUE").arg(word)};
+            throw CliFailure{kExitUsage, QStringLiteral("\"%1\" is not NAME=VALUE").arg(word)};
         if (!p)
             throw CliFailure{kExitUsage,
                              FindSetting(name)
@@ -207,8 +209,8 @@ int CliCommands::Dump(const Arguments& args) {
     // The file is replaced only once the new one is complete.
     QSaveFile file(*out);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw CliFailure{kExitUsage, QStringLiteral("Cannot write %1: %2")
-                                         .arg(*out, file.errorString())};
+        throw CliFailure{kExitUsage,
+                         QStringLiteral("Cannot write %1: %2").arg(*out, file.errorString())};
     Console::Err(QStringLiteral("EEPROM of ID Tag %1 written to %2").arg(s.IDTag()).arg(*out));
     return kExitOk;
 }

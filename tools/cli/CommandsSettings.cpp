@@ -12,10 +12,10 @@
 #include "core/UserSelections.h"
 #include "params/SettingsFileReader.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include "base/KestaError.h"
 #include "link/LinkErrors.h"
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 int SaveSettings(CliSession& session, Sensor& s, const QString& path) {
@@ -44,9 +44,10 @@ int ProgramSettings(CliSession& session, Sensor& s, const QString& path) {
     if (recall.format == SettingsFileFormat::Legacy && recall.error)
         recall = RecallSettingsFile(path, record.Model);
     if (recall.error)
-        throw CliFailure{kExitUsage, recall.error->title + QStringLiteral(": ") +
-                                         QString(recall.error->text)
-                                             .replace(QLatin1Char('\n'), QLatin1Char(' '))};
+        throw CliFailure{
+            kExitUsage,
+            recall.error->title + QStringLiteral(": ") +
+                QString(recall.error->text).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const QString native = QDir::toNativeSeparators(path);
     const QStringList refused = RecalledParameters::OutOfRange(recall.settings);
     if (!refused.isEmpty())
@@ -95,7 +96,8 @@ int CliCommands::ChangeId(const Arguments& args) {
     std::shared_ptr<Sensor> sensor = session.Target();
     const int oldTag = sensor->IDTag();
     if (newTag == oldTag)
-        throw CliFailure{kExitUsage, QStringLiteral("The sensor already has ID tag %1").arg(newTag)};
+        throw CliFailure{kExitUsage,
+                         QStringLiteral("The sensor already has ID tag %1").arg(newTag)};
     // Two devices on one tag would garble each other's answers: the new tag must be silent.
     bool taken = true;
     try {
@@ -106,14 +108,15 @@ int CliCommands::ChangeId(const Arguments& args) {
         taken = false;
     }
     if (taken)
-        throw CliFailure{kExitUsage,
-                         QStringLiteral("ID tag %1 is in use on the bus: choose a free one")
-                             .arg(newTag)};
+        throw CliFailure{
+            kExitUsage,
+            QStringLiteral("ID tag %1 is in use on the bus: choose a free one").arg(newTag)};
     session.Guard([&] { sensor->ChangeIDTag(static_cast<uint8_t>(newTag)); });
     // Only a sensor that answers at its new tag has changed.
-    if (!session.Search(newTag, newTag, true).contains(newTag))
-        throw CliFailure{kExitSensor,
-                         QStringLiteral("The sensor did not answer at its new ID tag %1").arg(newTag)};
+    if (!session.Search(newTag, newTag, true, true).contains(newTag))
+        throw CliFailure{
+            kExitSensor,
+            QStringLiteral("The sensor did not answer at its new ID tag %1").arg(newTag)};
     const QString widened = IDTagChange::Remember(Selections(), newTag);
     Console::Err(QStringLiteral("ID Tag changed from %1 to %2").arg(oldTag).arg(newTag));
     if (!widened.isEmpty())

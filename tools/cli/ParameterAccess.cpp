@@ -135,34 +135,62 @@ int64_t ParameterAccessTable::Get(const ParameterAccess& p, const EditedParamete
     if (a == 34 || a == 36 || a == 38)
         return v.threshTime[(a - 34) / 2];
     switch (a) {
-    case 24: return v.selfHeatAdjDisabled;
-    case 28: return v.lockOutLp;
-    case 73: return v.range1;
-    case 75: return v.range2;
-    case 77: return v.output1;
-    case 79: return v.output2;
-    case 81: return v.closeSetpoint;
-    case 83: return v.farSetpoint;
-    case 85: return v.switchMode ? 1 : 0;
-    case 86: return v.noEchoOutput;
-    case kDigOutAddress: return v.digOuts;
-    case 90: return v.hysteresis;
-    case 91: return v.averageLen;
-    case 92: return v.boxcarAvg ? 1 : 0;
-    case 93: return v.noEchoTimeout;
-    case 94: return v.softwareTriggerMode ? 1 : 0;
-    case 95: return v.manualTemperatureCompensation ? 1 : 0;
-    case 96: return v.manualTemperature;
-    case 98: return v.userSpecMaxRange;
-    case 100: return v.pingInterval;
-    case 105: return v.enhancedCloseTargetCheck ? 1 : 0;
-    case 108: return v.alternateCrossovers;
-    case 117: return v.gainSwitchUsecSp;
-    case 120: return v.ledOperation;
-    case 121: return v.xmit10V;
-    case 122: return v.masterSlave;
-    case 125: return v.gainSwitchUsecLp;
-    default: return 0;
+    case 24:
+        return v.selfHeatAdjDisabled;
+    case 28:
+        return v.lockOutLp;
+    case 73:
+        return v.range1;
+    case 75:
+        return v.range2;
+    case 77:
+        return v.output1;
+    case 79:
+        return v.output2;
+    case 81:
+        return v.closeSetpoint;
+    case 83:
+        return v.farSetpoint;
+    case 85:
+        return v.switchMode ? 1 : 0;
+    case 86:
+        return v.noEchoOutput;
+    case kDigOutAddress:
+        return v.digOuts;
+    case 90:
+        return v.hysteresis;
+    case 91:
+        return v.averageLen;
+    case 92:
+        return v.boxcarAvg ? 1 : 0;
+    case 93:
+        return v.noEchoTimeout;
+    case 94:
+        return v.softwareTriggerMode ? 1 : 0;
+    case 95:
+        return v.manualTemperatureCompensation ? 1 : 0;
+    case 96:
+        return v.manualTemperature;
+    case 98:
+        return v.userSpecMaxRange;
+    case 100:
+        return v.pingInterval;
+    case 105:
+        return v.enhancedCloseTargetCheck ? 1 : 0;
+    case 108:
+        return v.alternateCrossovers;
+    case 117:
+        return v.gainSwitchUsecSp;
+    case 120:
+        return v.ledOperation;
+    case 121:
+        return v.xmit10V;
+    case 122:
+        return v.masterSlave;
+    case 125:
+        return v.gainSwitchUsecLp;
+    default:
+        return 0;
     }
 }
 
@@ -249,12 +277,20 @@ std::optional<QString> ParameterAccessTable::Assign(const ParameterAccess& p, co
         if (check.problem)
             return p.name + QStringLiteral(": ") + *check.problem;
         if (p.kind == EntryKind::Description) {
+            // The window's box takes no more than the sensor keeps.
+            if (text.size() > 32)
+                return head + QStringLiteral("32 characters at most");
             v.userDescription = text;
             return std::nullopt;
         }
         // Distances are kept as typed; every other box as the window rewrote it.
         const QString kept = p.kind == EntryKind::Distance ? text : check.text;
-        Put(v, p.address, EntryValue(p.kind, kept, context), context);
+        const int32_t value = EntryValue(p.kind, kept, context);
+        // No field the window edits holds a negative number (and one of them would read as a
+        // file's "missing" mark on the way in).
+        if (value < 0)
+            return head + QStringLiteral("the sensor cannot hold a value below 0");
+        Put(v, p.address, value, context);
         return std::nullopt;
     }
     case Shape::Choice: {
@@ -264,8 +300,7 @@ std::optional<QString> ParameterAccessTable::Assign(const ParameterAccess& p, co
                 Put(v, p.address, i, context);
                 return std::nullopt;
             }
-        return head + QStringLiteral("choose one of ") +
-               p.choices.join(QStringLiteral(", ")) +
+        return head + QStringLiteral("choose one of ") + p.choices.join(QStringLiteral(", ")) +
                QStringLiteral(" (or its position from 0)");
     }
     case Shape::Index:

@@ -21,8 +21,16 @@ struct ParameterAccess {
         Samples, // the averaging list: 1, 2, 4 … 256 samples, stored as the power of two
         Number,  // a yes/no box or bit set, 0..max
     };
-    enum class Needs { Always, Output, LongPingGain, ShortPing, TransmitPower, MasterSlave, Led,
-                       CloseTargetCheck };
+    enum class Needs {
+        Always,
+        Output,
+        LongPingGain,
+        ShortPing,
+        TransmitPower,
+        MasterSlave,
+        Led,
+        CloseTargetCheck
+    };
 
     QString name; // catalogue name
     int address;  // EEPROM address of the first byte
@@ -48,8 +56,7 @@ int64_t Get(const ParameterAccess& p, const EditedParameters& values);
 
 // The value as the window shows it ("10.00", "Boxcar", "2.03V (8)"), and its unit ("in", "V",
 // "ms"; empty when it has none).
-QString Text(const ParameterAccess& p, const EditedParameters& values,
-             const EntryContext& context);
+QString Text(const ParameterAccess& p, const EditedParameters& values, const EntryContext& context);
 QString Unit(const ParameterAccess& p, const EntryContext& context);
 
 // Puts a typed value (the window's units) into `values`, checked as the window checks what a

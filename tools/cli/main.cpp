@@ -14,18 +14,18 @@ namespace {
 class ConsolePrompter : public Prompter {
 public:
     Answer Ask(const QString& title, const QString& text, Buttons buttons, Icon) override {
-        Console::Err(title + QStringLiteral(": ") + QString(text).replace(QLatin1Char('\n'),
-                                                                          QLatin1Char(' ')));
+        Console::Err(title + QStringLiteral(": ") +
+                     QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes
-                                                                              : Answer::Ok;
+                                                                            : Answer::Ok;
     }
     QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 const QStringList kGlobalOptions = {
-    QStringLiteral("port"),  QStringLiteral("device"),      QStringLiteral("json"),
-    QStringLiteral("help"),  QStringLiteral("units"),       QStringLiteral("temperature"),
+    QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("json"),
+    QStringLiteral("help"), QStringLiteral("units"),  QStringLiteral("temperature"),
 };
 
 void CheckOptions(const Arguments& args) {

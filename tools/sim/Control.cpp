@@ -73,7 +73,8 @@ QString ControlHelp() {
         "  counters                     frames received per command code\n"
         "  quit                         end the simulator (its stdin and --control socket)\n"
         "Faults: silent, drop (default share 50%), checksum, wrong-id [TAG], short,\n"
-        "        late [MS] (default 80), garbage [BYTES] (default 3), unplugged");
+        "        late [MS] (default 80), garbage [BYTES] (default 3), unplugged,\n"
+        "        stuck [ADDR] (EEPROM writes there, default everywhere, do not stick)");
 }
 
 QString RunControl(BusState& st, const QString& line) {
@@ -195,10 +196,10 @@ QString RunControl(BusState& st, const QString& line) {
             }
             return QStringLiteral("ok");
         }
-        // Only wrong-id, late and garbage take an argument; for them a share is written with
-        // "%" or a decimal point. For every other kind a number is the share.
-        const bool takesArg =
-            kind == FaultKind::WrongId || kind == FaultKind::Late || kind == FaultKind::Garbage;
+        // Only wrong-id, late, garbage and stuck take an argument; for them a share is written
+        // with "%" or a decimal point. For every other kind a number is the share.
+        const bool takesArg = kind == FaultKind::WrongId || kind == FaultKind::Late ||
+                              kind == FaultKind::Garbage || kind == FaultKind::Stuck;
         QString share, arg;
         for (int i = 3; i < w.size(); ++i) {
             const bool looksLikeShare =

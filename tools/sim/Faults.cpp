@@ -4,7 +4,8 @@ namespace kestasim {
 
 namespace {
 const char* const kNames[kFaultKinds] = {"silent", "drop", "checksum", "wrong-id",
-                                         "short",  "late", "garbage",  "unplugged"};
+                                         "short",  "late", "garbage",  "unplugged",
+                                         "stuck"};
 }
 
 QString FaultName(FaultKind k) {
@@ -37,7 +38,10 @@ QString MakeFault(FaultKind kind, const QString& share, const QString& arg, Faul
     Fault f;
     f.on = true;
     f.share = kind == FaultKind::Drop ? 0.5 : 1.0;
-    f.arg = kind == FaultKind::Late ? 80 : kind == FaultKind::Garbage ? 3 : 0;
+    f.arg = kind == FaultKind::Late      ? 80
+            : kind == FaultKind::Garbage ? 3
+            : kind == FaultKind::Stuck   ? 256
+                                         : 0;
     if (!share.isEmpty()) {
         QString s = share.trimmed();
         const bool percent = s.endsWith(QLatin1Char('%'));
@@ -84,6 +88,8 @@ QString FaultSet::Describe() const {
             text += QStringLiteral(" as %1").arg(f.arg);
         else if (FaultKind(i) == FaultKind::Garbage)
             text += QStringLiteral(" %1 bytes").arg(f.arg);
+        else if (FaultKind(i) == FaultKind::Stuck && f.arg < 256)
+            text += QStringLiteral(" at %1").arg(f.arg);
         parts << text;
     }
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));

@@ -20,8 +20,10 @@ enum class FaultKind {
     Late,     // answers come argument milliseconds late (default 80, past the program's wait)
     Garbage,  // a few stray bytes (argument: how many, default 3) follow each answer
     Unplugged,
+    Stuck, // EEPROM writes to one address (argument; 256, the default, every address) do not
+           // stick: the sensor takes the frame and keeps its old byte
 };
-constexpr int kFaultKinds = 8;
+constexpr int kFaultKinds = 9;
 
 struct Fault {
     bool on = false;

@@ -35,6 +35,11 @@ bool SimSensor::Hears(SimClock::time_point t) const {
     return !faults[FaultKind::Unplugged].on && t >= deafUntil && t >= ignoreUntil && t >= busyUntil;
 }
 
+bool SimSensor::WriteIsStuck(int address, std::mt19937& rng) const {
+    const Fault& f = faults[FaultKind::Stuck];
+    return (f.arg >= 256 || f.arg == address) && Strikes(f, rng);
+}
+
 Reaction SimSensor::Answer(int id, int b2, int b3, int b4, int b5) {
     Reaction r;
     r.answer = true;
@@ -227,7 +232,7 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
     case 103:
         // The ID tag byte only changes right after the preamble; a stray write cannot move a
         // sensor.
-        if (low != ee::kIdTag || armed)
+        if ((low != ee::kIdTag || armed) && !WriteIsStuck(low & 255, rng))
             eeprom[low & 255] = uint8_t(high);
         return none;
     case 104: {

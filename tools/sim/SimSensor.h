@@ -87,6 +87,8 @@ private:
     // The window a ping is sampled over: from firmware 60 on the EEPROM's capture start and end
     // of that ping (Timer1 ticks), when they make a window; else the model's default.
     WaveformWindow CaptureWindow(bool shortPing) const;
+    // A write the "stuck" fault keeps from reaching the byte.
+    bool WriteIsStuck(int address, std::mt19937& rng) const;
     double MaxRangeIn() const;
     double MinRangeIn() const;
     bool SwitchOutput(bool detected, int range);

@@ -343,7 +343,7 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
         w.m_closeSetpoint,
         w.m_farSetpoint,
         w.m_userMax,
-        std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text()))),
+        EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()),
         w.opLinearMode->isChecked(),
         w.chkECTC->isChecked()};
     const DistanceCheck check =
@@ -385,7 +385,7 @@ bool ParameterEditor::DistanceUntouched(const QLineEdit* e, int32_t counts) cons
         return counts == h.range2 && w.m_range1 == h.range1;
     if (e == w.txtCloseSetpoint)
         return counts == h.closeSetpoint && w.m_farSetpoint == h.farSetpoint &&
-               std::abs(static_cast<int32_t>(EditValues::Number(w.txtHysteresis->text()))) ==
+               EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()) ==
                    h.hysteresis;
     if (e == w.txtFarSetPoint)
         return counts == h.farSetpoint;
