@@ -42,6 +42,8 @@ public:
     bool BootloaderOnly() const { return m_bootloaderOnly; }
     void SetBootloaderOnly(bool on) { m_bootloaderOnly = on; }
     bool IdentificationLoaded() const { return m_identificationLoaded; }
+    // The link this sensor talks through (for exchanges that must go out together).
+    SensorCommunication& Link() { return m_link; }
     // The response of the last exchange this object made.
     const ResponseBytes& LastResponse() const { return m_lastResponse; }
 

@@ -133,6 +133,26 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
                  QStringLiteral("\r\nLinearModeRange1 [73:74] = %1\r\n").arg(f.Word(1, 73))));
              EXPECT_TRUE(text.contains("\r\nIDTag = 1\r\n"));
          }},
+        {"capture",
+         {"capture", "--id", "1", "--csv", "@/echo.csv"},
+         [](CliFixture&, const CliFixture::Result& r, const QString& dir) {
+             QFile file(dir + "/echo.csv");
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
+             ASSERT_GT(lines.size(), 100);
+             EXPECT_EQ(lines.first(), "Row,Distance (in),Signal (V),Threshold (V)");
+             // The strongest echo past the ring-down stands at the simulator's target, 48 in.
+             double best = 0, at = 0;
+             for (const QString& line : lines.mid(1)) {
+                 const QStringList f = line.split(',');
+                 if (f.size() == 4 && f[1].toDouble() > 10 && f[2].toDouble() > best) {
+                     best = f[2].toDouble();
+                     at = f[1].toDouble();
+                 }
+             }
+             EXPECT_NEAR(at, 48.0, 2.0);
+             EXPECT_TRUE(r.err.contains("rows of the long-ping low-gain waveform of ID Tag 1"));
+         }},
         {"change-id",
          {"change-id", "--id", "3", "9"},
          [](CliFixture& f, const CliFixture::Result& r, const QString&) {
@@ -160,8 +180,8 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
 TEST_F(CliCommands, HelpNamesEveryCommandAndEachCommandHasItsOwn) {
     const Result all = Run({"--help"});
     EXPECT_EQ(all.code, 0);
-    for (const char* command :
-         {"ports", "search", "status", "read", "write", "dump", "settings", "change-id"}) {
+    for (const char* command : {"ports", "search", "status", "read", "write", "dump", "settings",
+                                "change-id", "capture"}) {
         EXPECT_TRUE(all.out.contains(QStringLiteral("  %1").arg(command))) << command;
         const Result one = Run({command, "--help"});
         EXPECT_EQ(one.code, 0) << command;
@@ -206,6 +226,7 @@ TEST_F(CliCommands, UsageAndInputErrorsWriteNothing) {
         {{"settings", "program", "--id", "1", dir.filePath("absent.txt")}, "No such file"},
         {{"settings", "program", "--id", "1", garbled}, ""},
         {{"change-id", "--id", "1", "33"}, "change-id takes one new ID tag from 1 to 32"},
+        {{"capture", "--id", "3", "--short"}, "sends no short-ping waveform"},
         {{"change-id", "--id", "1", "2"}, "ID tag 2 is in use on the bus"},
         {{"status"}, "3 sensors answer (ID tags 1, 2, 3): name one with --id"},
     };

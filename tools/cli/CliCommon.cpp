@@ -17,7 +17,8 @@ const QStringList kValueOptions = {
 };
 const QStringList kFlags = {
     QStringLiteral("json"),  QStringLiteral("help"), QStringLiteral("one"),
-    QStringLiteral("watch"), QStringLiteral("raw"),
+    QStringLiteral("watch"), QStringLiteral("raw"),  QStringLiteral("short"),
+    QStringLiteral("high-gain"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.

@@ -58,6 +58,13 @@ const QList<CommandHelp>& Commands() {
          "The window's settings files: save writes the sensor's settings as File > Save "
          "Settings does; program recalls a file as File > Recall Settings does and programs it.",
          {QStringLiteral("id")}},
+        {"capture", "capture [--id N] [--short] [--high-gain] [--csv OUT]",
+         "One waveform from the sensor (the long ping at low gain unless --short or "
+         "--high-gain pick another, where the sensor has it), with the other sensors silenced "
+         "around the transfer as the viewer does. Writes the rows the viewer draws for it at "
+         "full zoom: row, distance, signal volts and threshold volts (to OUT, or stdout).",
+         {QStringLiteral("id"), QStringLiteral("short"), QStringLiteral("high-gain"),
+          QStringLiteral("csv")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

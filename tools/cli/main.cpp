@@ -68,6 +68,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("dump"), CliCommands::Dump},
         {QStringLiteral("settings"), CliCommands::Settings},
         {QStringLiteral("change-id"), CliCommands::ChangeId},
+        {QStringLiteral("capture"), CliCommands::Capture},
     };
     return commands.value(args.command)(args);
 }

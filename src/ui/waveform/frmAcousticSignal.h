@@ -23,6 +23,7 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class Sensor;
+struct CaptureSettings;
 class WaveformChart;
 class frmWaveformProgress;
 
@@ -116,16 +117,13 @@ private:
     void FormLoad();
 
     // capture (frmAcousticSignalCapture.cpp)
-    struct LiveValues;
     void RefreshChart();
-    LiveValues ReadLiveValues(Sensor& s);
     bool CaptureTrace(Sensor& s, int trace, bool shortPing, bool highGain, int from, int to);
     bool GetOnLinePlotData(Sensor& s, bool shortPing, bool highGain, int32_t retries);
-    void AllIgnoreComm(Sensor& s, double milliseconds);
     void FormUnload();
     void SetProgress(int value);
     void ClearDataUpTop();
-    void PopulateBoxesFromMainForm(const LiveValues& v);
+    void PopulateBoxesFromMainForm(const CaptureSettings& v);
     void RefreshEnded(bool complete, bool linkError);
 
     // display (frmAcousticSignal.cpp)

@@ -13,6 +13,7 @@
 #include "ui/waveform/frmWaveformProgress.h"
 #include "waveform/CaptureRules.h"
 #include "waveform/GainCombining.h"
+#include "waveform/OnlineCapture.h"
 #include "waveform/TraceSetup.h"
 #include "waveform/WaveformFrequencies.h"
 #include "waveform/WaveformLayout.h"
@@ -27,26 +28,9 @@
 #include <QTimer>
 
 namespace {
-// About 15 ms in units of 51.2 µs: the selected sensor stops listening just long enough to miss
-// the silence that follows for everyone else, and hears its waveform request 10 ms after that.
-constexpr int32_t kSelectedDeafUnits = 293;
-// Time after the others' silence before the bus is theirs again.
-constexpr int kSilenceMarginMs = 37;
 constexpr int32_t kCaptureRetries = 2;
 // The progress each layout's captures have reached when they are complete.
 constexpr int kProgressStart = 5;
-
-// The selected sensor is also the one shown in the main window: both questions the threshold
-// routines ask go to it.
-class SelectedSensorThresholds : public ThresholdSensors {
-public:
-    explicit SelectedSensorThresholds(Sensor& s) : m_properties(s) {}
-    ThresholdProperties& SensorWithTag(int32_t) override { return m_properties; }
-    ThresholdProperties& ShownSensor() override { return m_properties; }
-
-private:
-    ThresholdPropertiesOf<Sensor> m_properties;
-};
 
 // "2.03V (8), 1.67V (5) at 3.520 mSec., ..." : the first stage and when each later one begins.
 QString StaircaseText(const ThresholdSet& t, const WaveformSource& source) {
@@ -98,56 +82,10 @@ private:
 };
 } // namespace
 
-// Everything a refresh reads from the sensor before it disturbs it.
-struct frmAcousticSignal::LiveValues {
-    WaveformSource source;
-    QString model;
-    int32_t idTag = 0;
-    CaptureWindowTicks window;
-    ThresholdSet shortPing;
-    ThresholdSet longPing;
-    int32_t gainSwitchSp = 0;
-    int32_t gainSwitchLp = 0;
-    bool targetDetected = false;
-    int32_t range = 0;
-};
-
 void frmAcousticSignal::cmdRefreshChart_Click() {
     if (m_capturing || m_closeRequested)
         return;
     m_app.Bus().Run(this, QStringLiteral("waveform capture"), [this] { RefreshChart(); });
-}
-
-frmAcousticSignal::LiveValues frmAcousticSignal::ReadLiveValues(Sensor& s) {
-    LiveValues v;
-    v.idTag = s.IDTag();
-    v.source.SensorCode = s.SensorCode();
-    v.source.PlusEnabled = s.PlusEnabled();
-    v.source.FWVersion = s.FWVersion();
-    // A fresh status frame: the temperature the echo's distance is worked out with, and what the
-    // sensor itself makes of the echo at this moment.
-    v.source.TemperatureValue = s.Temperature(true);
-    v.targetDetected = s.TargetDetected(false);
-    v.range = s.Range(false);
-    v.source.LowVoltage = s.LowVoltage();
-    v.source.ModelFreq = s.ModelFreq();
-    v.source.RangeCal = s.RangeCal();
-    v.model = s.Model();
-    const int32_t fw = v.source.FWVersion;
-    if (fw >= 60)
-        v.window = {s.SpStartTime(), s.SpEndTime(), s.LpStartTime(), s.LpEndTime()};
-    v.longPing = {s.Thresh1(),     s.Thresh2(),     s.Thresh3(),    s.Thresh4(),
-                  s.Thresh2Time(), s.Thresh3Time(), s.Thresh4Time()};
-    if (WaveformTabCount(v.source.SensorCode, fw, 0) > 1) {
-        SelectedSensorThresholds sensors(s);
-        GetShortPingThresholdSet(v.source.SensorCode, fw, v.idTag, &sensors);
-        v.shortPing = ShortPingThresholdSet();
-    }
-    if (fw >= 60) {
-        v.gainSwitchSp = s.GainSwitchUsecSp();
-        v.gainSwitchLp = s.GainSwitchUsecLp();
-    }
-    return v;
 }
 
 void frmAcousticSignal::RefreshChart() {
@@ -167,7 +105,7 @@ void frmAcousticSignal::RefreshChart() {
         lblCollectingData->show();
         SelectValidTab();
 
-        const LiveValues v = ReadLiveValues(*s);
+        const CaptureSettings v = ReadCaptureSettings(*s);
         m_source = v.source;
         txtUserComments->setEnabled(true);
         ClearDataUpTop();
@@ -185,14 +123,8 @@ void frmAcousticSignal::RefreshChart() {
             from = to;
             if (!complete)
                 break;
-            WaveformTrace& trace = m_traces[static_cast<size_t>(c.Trace)];
-            SetTraceTiming(trace, v.source.ModelFreq, v.source.LowVoltage, v.source.FWVersion,
-                           v.window, c.ShortPing);
-            // A high-gain capture is the same ping as its low-gain partner: it is drawn against
-            // the same staircase and switches gain at the same time.
-            SetTraceThresholds(trace, v.source.ModelFreq, v.source.LowVoltage,
-                               c.ShortPing && m_tabCount > 1 ? v.shortPing : v.longPing);
-            trace.GainSwitchUSec = c.ShortPing ? v.gainSwitchSp : v.gainSwitchLp;
+            SetUpCapturedTrace(m_traces[static_cast<size_t>(c.Trace)], v, c.ShortPing,
+                               m_tabCount);
             RequestPlot(c.Trace);
             if (m_tabCount == kTabs && c.HighGain) {
                 const int combined =
@@ -255,35 +187,16 @@ bool frmAcousticSignal::CaptureTrace(Sensor& s, int trace, bool shortPing, bool 
 
 bool frmAcousticSignal::GetOnLinePlotData(Sensor& s, bool shortPing, bool highGain,
                                           int32_t retries) {
-    const bool others = m_app.Found().size() > 1;
-    const int32_t ignoreMs = GetIgnoreCommTime(m_source.ModelFreq);
-    QElapsedTimer stopwatch;
-    bool ok = false;
     try {
-        if (others) {
-            // The two silences go out back to back: the selected sensor must still be deaf
-            // when everyone else is told to keep quiet.
-            const SensorCommunication::BackToBack tight(m_app.Link());
-            s.IgnoreComm(kSelectedDeafUnits);
-            AllIgnoreComm(s, ignoreMs);
-            stopwatch.start();
-        }
-        const std::vector<uint8_t> bytes = s.AcousticData(shortPing, highGain, retries);
+        const std::vector<uint8_t> bytes =
+            CaptureOnline(s, m_app.Found().size() > 1, m_source.ModelFreq, shortPing, highGain,
+                          retries, [] { ProcessEventsBriefly(); });
         m_shownSamples.assign(bytes.begin(), bytes.end());
-        ok = true;
+        return true;
     } catch (const KestaError& e) {
         m_captureError = e.Description();
+        return false;
     }
-    // The others must be listening again before anything else goes out on the bus.
-    if (stopwatch.isValid()) {
-        while (stopwatch.elapsed() < ignoreMs + kSilenceMarginMs)
-            ProcessEventsBriefly();
-    }
-    return ok;
-}
-
-void frmAcousticSignal::AllIgnoreComm(Sensor& s, double milliseconds) {
-    s.IgnoreCommAllSensors(IgnoreCommUnits(milliseconds));
 }
 
 void frmAcousticSignal::RefreshEnded(bool complete, bool linkError) {
@@ -324,7 +237,7 @@ void frmAcousticSignal::ClearDataUpTop() {
     txtUserComments->clear();
 }
 
-void frmAcousticSignal::PopulateBoxesFromMainForm(const LiveValues& v) {
+void frmAcousticSignal::PopulateBoxesFromMainForm(const CaptureSettings& v) {
     const AcousticSignalHost::SensorLabels labels = m_host.SelectedSensorLabels();
     lblSerialNumber->setText(labels.serialNumber);
     lblModel->setText(v.model);
