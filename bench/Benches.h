@@ -8,4 +8,5 @@ bool Search();
 bool Poll();
 bool UiStall();
 bool Cli();
+bool Waveform();
 } // namespace Bench

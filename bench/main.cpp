@@ -14,11 +14,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
-    // Names on the command line pick benches (eeprom, search, poll, ui, cli); none runs all.
+    // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform); none runs all.
     const QStringList picked = QCoreApplication::arguments().mid(1);
     const std::pair<const char*, bool (*)()> benches[] = {
         {"eeprom", Bench::Eeprom256Read}, {"search", Bench::Search}, {"poll", Bench::Poll},
         {"ui", Bench::UiStall},           {"cli", Bench::Cli},
+        {"waveform", Bench::Waveform},
     };
     bool ok = true;
     for (const auto& bench : benches) {
