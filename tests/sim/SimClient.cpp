@@ -120,6 +120,25 @@ std::optional<std::array<uint8_t, 6>> SimClient::Exchange(int id, int command, i
     return out;
 }
 
+QByteArray SimClient::Capture(int id, bool shortPing, bool highGain, int expected) {
+    Discard();
+    Send(id, 100, shortPing ? 1 : 0, highGain ? 1 : 0);
+    QByteArray w = Read(expected, 1500ms);
+    // Anything past the expected count would show within a few more milliseconds.
+    w += ReadUntilQuiet(30ms);
+    return w;
+}
+
+bool SimClient::WriteEeprom(int id, int address, int value) {
+    Send(id, 103, address, value);
+    const auto r = Exchange(id, 104, address, 0);
+    return r && (*r)[3] == uint8_t(value);
+}
+
+bool SimClient::WriteEepromWord(int id, int address, int value) {
+    return WriteEeprom(id, address, value & 255) && WriteEeprom(id, address + 1, value >> 8);
+}
+
 bool ChecksumOk(const std::array<uint8_t, 6>& r) {
     return uint8_t(r[0] + r[1] + r[2] + r[3] + r[4]) == r[5];
 }

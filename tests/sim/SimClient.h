@@ -40,6 +40,14 @@ public:
     std::optional<std::array<uint8_t, 6>> Exchange(int id, int command, int low = 0, int high = 0,
                                                    std::chrono::milliseconds timeout = 100ms);
 
+    // A waveform transfer (command 100) of the expected length, with anything that follows it.
+    QByteArray Capture(int id, bool shortPing, bool highGain, int expected);
+
+    // An EEPROM write (103) confirmed by reading the byte back (104): the read is answered only
+    // once the write before it has been obeyed. False when it reads back otherwise.
+    bool WriteEeprom(int id, int address, int value);
+    bool WriteEepromWord(int id, int address, int value); // low byte first
+
 private:
     QString m_path;
     int m_fd = -1;

@@ -37,6 +37,57 @@ double BurstEnvelope(double x, double burstUs, double tauUs) {
     return x <= burstUs ? build : build * std::exp(-(x - burstUs) / tauUs);
 }
 
+// Everything about one ping that does not change from sample to sample.
+class Receiver {
+public:
+    explicit Receiver(const EchoSetup& s) : m_lowVoltage(s.lowVoltage) {
+        const Transducer t = TransducerFor(s.freq);
+        const double fMHz = s.freq / 1000.0;
+        m_burstUs = (s.shortPing ? t.burstCyclesShort : t.burstCyclesLong) / fMHz;
+        m_tauUs = t.q / (M_PI * fMHz);
+        // A short ping puts less energy into the air and rings down sooner.
+        m_ringUs = s.shortPing ? t.ringdownUs * 0.45 : t.ringdownUs;
+        const double energy = s.shortPing ? 0.45 : 1.0;
+        m_gain = s.highGain ? 3.2 : 1.0;
+        m_baseline = s.highGain ? 1.18 : 1.08; // detector output with no signal, volts
+        if (s.target && s.distanceIn > 0.0) {
+            m_tofUs = TimeOfFlightUs(s.distanceIn, s.airC);
+            const double meters = s.distanceIn * 0.0254;
+            const double spreading = 12.0 / std::max(s.distanceIn, 6.0);
+            const double absorption = std::pow(10.0, -t.absorptionDbPerM * 2.0 * meters / 20.0);
+            m_echoV = t.sensitivity * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading *
+                      absorption * energy;
+        }
+    }
+
+    double PeakUs() const { return m_echoV > 0.0 ? m_tofUs + m_burstUs : -1.0; }
+
+    // The detector's output before it is scaled to the receiver's supply.
+    double Raw(double us) const {
+        // The receiver sees the transmitter itself first: saturated while driven, then ringing.
+        double v = us < m_burstUs ? 4.5 : 4.5 * std::exp(-(us - m_burstUs) / m_ringUs);
+        if (m_echoV > 0.0) {
+            v += m_echoV * BurstEnvelope(us - m_tofUs, m_burstUs, m_tauUs);
+            // Sensor face to target and back once more: later, weaker, wider.
+            v += 0.22 * m_echoV * BurstEnvelope(us - 2.0 * m_tofUs, m_burstUs * 1.3, m_tauUs * 1.5);
+        }
+        return m_baseline + m_gain * v;
+    }
+
+    double NoiseV() const { return m_gain > 1.0 ? 0.06 : 0.018; }
+
+    // A low-voltage receiver gives 0.6 of the signal on its 3 V scale.
+    double FullScale() const { return m_lowVoltage ? 3.0 : 5.0; }
+    double Scaled(double raw) const {
+        return std::clamp(raw * (m_lowVoltage ? 0.6 : 1.0), 0.0, FullScale());
+    }
+
+private:
+    bool m_lowVoltage;
+    double m_burstUs = 0, m_tauUs = 0, m_ringUs = 0, m_gain = 1, m_baseline = 0;
+    double m_tofUs = 0, m_echoV = 0;
+};
+
 } // namespace
 
 double TimeOfFlightUs(double distanceIn, double airC) {
@@ -47,56 +98,29 @@ double DistanceForUs(double us, double airC) {
     return us * kInchPerUsPerRootK * std::sqrt(airC + 273.15);
 }
 
+double EchoPeakUs(const EchoSetup& s) {
+    return Receiver(s).PeakUs();
+}
+
+double ReceiverVolts(const EchoSetup& s, double us) {
+    const Receiver r(s);
+    return r.Scaled(r.Raw(us));
+}
+
 QByteArray EchoWaveform(const EchoSetup& s) {
     WaveformWindow w = WindowFor(s.freq, s.lowVoltage);
     if (s.startUs >= 0.0 && s.endUs > s.startUs) {
         w.startUs = s.startUs;
         w.endUs = s.endUs;
     }
-    const Transducer t = TransducerFor(s.freq);
-    const double fMHz = s.freq / 1000.0;
-    const double cycles = s.shortPing ? t.burstCyclesShort : t.burstCyclesLong;
-    const double burstUs = cycles / fMHz;
-    const double tauUs = t.q / (M_PI * fMHz);
-    // A short ping puts less energy into the air and rings down sooner.
-    const double ringUs = s.shortPing ? t.ringdownUs * 0.45 : t.ringdownUs;
-    const double energy = s.shortPing ? 0.45 : 1.0;
-    const double gain = s.highGain ? 3.2 : 1.0;
-    const double baseline = s.highGain ? 1.18 : 1.08; // detector output with no signal, volts
-    const double noiseV = s.highGain ? 0.06 : 0.018;
-
-    double echoV = 0.0;
-    double tof = 0.0;
-    if (s.target && s.distanceIn > 0.0) {
-        tof = TimeOfFlightUs(s.distanceIn, s.airC);
-        const double meters = s.distanceIn * 0.0254;
-        const double spreading = 12.0 / std::max(s.distanceIn, 6.0);
-        const double absorption = std::pow(10.0, -t.absorptionDbPerM * 2.0 * meters / 20.0);
-        echoV = t.sensitivity * (std::clamp(s.strengthPct, 0, 100) / 100.0) * spreading *
-                absorption * energy;
-    }
-
+    const Receiver r(s);
     std::mt19937 rng(s.seed);
-    std::normal_distribution<double> noise(0.0, noiseV);
+    std::normal_distribution<double> noise(0.0, r.NoiseV());
     QByteArray out(w.samples, '\0');
-    const double fullScale = s.lowVoltage ? 3.0 : 5.0;
-    const double scale = s.lowVoltage ? 0.6 : 1.0;
     for (int i = 0; i < w.samples; ++i) {
         const double us = w.startUs + (w.endUs - w.startUs) * i / (w.samples - 1);
-        // The receiver sees the transmitter itself first: saturated while driven, then ringing.
-        double v = 0.0;
-        if (us < burstUs)
-            v += 4.5;
-        else
-            v += 4.5 * std::exp(-(us - burstUs) / ringUs);
-        if (echoV > 0.0) {
-            v += echoV * BurstEnvelope(us - tof, burstUs, tauUs);
-            // Sensor face to target and back once more: later, weaker, wider.
-            v += 0.22 * echoV * BurstEnvelope(us - 2.0 * tof, burstUs * 1.3, tauUs * 1.5);
-        }
-        v = baseline + gain * v + noise(rng);
-        const double volts = std::clamp(v * scale, 0.0, fullScale);
-        out[i] = char(uint8_t(std::lround(volts * 255.0 / fullScale)));
+        const double volts = r.Scaled(r.Raw(us) + noise(rng));
+        out[i] = char(uint8_t(std::lround(volts * 255.0 / r.FullScale())));
     }
     return out;
 }

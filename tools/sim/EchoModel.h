@@ -31,6 +31,15 @@ double TimeOfFlightUs(double distanceIn, double airC);
 // The inverse: how far a round trip of us microseconds reaches.
 double DistanceForUs(double us, double airC);
 
+// When the target's echo is strongest, microseconds after the transmit pulse: the receiver rings
+// up for as long as the echo of the burst lasts, so the peak comes a burst length after the
+// echo's leading edge. Negative when there is no echo.
+double EchoPeakUs(const EchoSetup& setup);
+
+// The receiver's output without its noise, in volts on its own scale, us microseconds after the
+// transmit pulse: what the samples scatter around.
+double ReceiverVolts(const EchoSetup& setup, double us);
+
 QByteArray EchoWaveform(const EchoSetup& setup);
 
 } // namespace kestasim

@@ -52,11 +52,14 @@ QByteArray FullBusJson() {
         const int code = kCodes[(id - 1) % 7];
         const int freq = LookUpModel(code).freq;
         const double reach = freq == 95 ? 200 : freq == 150 ? 100 : 50;
+        // Older firmware hears its echo at low gain only; a strong target keeps every sensor on
+        // this bus seeing its own.
+        const bool older = id % 5 == 0;
         QJsonObject s{{"id", id},
                       {"code", code},
-                      {"firmware", id % 5 == 0 ? 55 : 60 + id % 13},
+                      {"firmware", older ? 55 : 60 + id % 13},
                       {"target", QStringLiteral("%1 in").arg(12 + (id * 7) % int(reach))},
-                      {"strength", 25 * (1 + id % 4)}};
+                      {"strength", older ? 100 : 25 * (1 + id % 4)}};
         sensors.append(s);
     }
     QJsonObject root{{"name", "full-bus"},

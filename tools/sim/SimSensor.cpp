@@ -1,6 +1,7 @@
 #include "SimSensor.h"
 
 #include "EchoModel.h"
+#include "Thresholds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,42 @@ double SimSensor::MinRangeIn() const {
     return DistanceForUs(Word(eeprom, ee::kLockOutLp) / w.ticksPerUs, airC);
 }
 
+EchoSetup SimSensor::EchoFor(bool shortPing, bool highGain) const {
+    const ModelInfo model = Model();
+    EchoSetup s;
+    s.freq = model.freq;
+    s.lowVoltage = model.lowVoltage;
+    s.shortPing = shortPing;
+    s.highGain = highGain;
+    s.target = targetPresent;
+    s.distanceIn = distanceIn;
+    s.strengthPct = strengthPct;
+    s.airC = airC;
+    const WaveformWindow window = CaptureWindow(shortPing);
+    s.startUs = window.startUs;
+    s.endUs = window.endUs;
+    return s;
+}
+
+SimSensor::EchoJudgement SimSensor::JudgeEcho() const {
+    EchoJudgement j;
+    const double peakUs = EchoPeakUs(EchoFor(false, false));
+    if (peakUs < 0.0)
+        return j;
+    // The long ping decides. From firmware 60 on the receiver turns to high gain at the long-ping
+    // gain switch time (microseconds), so a far echo is judged as loud as the combined trace
+    // draws it; older firmware listens at low gain throughout. Noise is left out: a reading
+    // must not flicker on a target that stands clear of its threshold.
+    const bool highGain = firmware >= 60 && peakUs >= Word(eeprom, ee::kGainSwitchLp);
+    const ModelInfo model = Model();
+    const Staircase stairs = LongPingStaircase(
+        eeprom, WindowFor(model.freq, model.lowVoltage).ticksPerUs, model.lowVoltage);
+    j.peakUs = peakUs;
+    j.echoVolts = ReceiverVolts(EchoFor(false, highGain), peakUs);
+    j.thresholdVolts = VoltsAt(stairs, peakUs);
+    return j;
+}
+
 int SimSensor::TemperatureCount() const {
     const int cal = int(int8_t(eeprom[ee::kTempCal]));
     return std::clamp(CelsiusToCount(airC, Model().lowVoltage) + cal, 0, 255);
@@ -101,8 +138,8 @@ Measurement SimSensor::Measure(std::mt19937& rng) {
     const bool switchMode = eeprom[ee::kSwitchMode] & 1;
     const double maxIn =
         switchMode ? std::min(MaxRangeIn(), Word(eeprom, ee::kUserMaxRange) / 128.0) : MaxRangeIn();
-    m.detected =
-        targetPresent && strengthPct > 0 && distanceIn >= MinRangeIn() && distanceIn <= maxIn;
+    m.detected = targetPresent && strengthPct > 0 && distanceIn >= MinRangeIn() &&
+                 distanceIn <= maxIn && JudgeEcho().Clears();
     if (m.detected) {
         // The firmware turns time of flight into distance with the temperature it believes in:
         // its own reading, or the preset one under manual compensation.
@@ -210,23 +247,11 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
     case 100: {
         if (broadcast)
             return none;
-        const ModelInfo model = Model();
-        EchoSetup s;
-        s.freq = model.freq;
-        s.lowVoltage = model.lowVoltage;
-        s.shortPing = low == 1;
-        s.highGain = high == 1;
-        s.target = targetPresent;
-        s.distanceIn = distanceIn;
-        s.strengthPct = strengthPct;
-        s.airC = airC;
+        EchoSetup s = EchoFor(low == 1, high == 1);
         s.seed = rng();
-        const WaveformWindow window = CaptureWindow(s.shortPing);
-        s.startUs = window.startUs;
-        s.endUs = window.endUs;
         Reaction r;
         r.bulk = EchoWaveform(s);
-        r.bulkDelayMs = window.endUs / 1000.0;
+        r.bulkDelayMs = s.endUs / 1000.0;
         return r;
     }
     case 103:
@@ -317,8 +342,15 @@ QString SimSensor::Status() const {
         hearing = QStringLiteral("sending a waveform");
     else if (now < deafUntil)
         hearing = QStringLiteral("restarting");
+    // Why a target is or is not seen: its echo against the threshold where it peaks.
+    const EchoJudgement j = JudgeEcho();
+    const QString echo = j.peakUs > 0.0 ? QStringLiteral("echo %1 V at %2 us, threshold %3 V")
+                                              .arg(j.echoVolts, 0, 'f', 2)
+                                              .arg(j.peakUs, 0, 'f', 0)
+                                              .arg(j.thresholdVolts, 0, 'f', 2)
+                                        : QStringLiteral("no echo");
     return QStringLiteral("%1\nrange %2 (%3 in), temperature count %4, level %5, detected %6, "
-                          "switch %7, error byte %8\noutput %9 %10%11\n%12")
+                          "switch %7, error byte %8\n%13\noutput %9 %10%11\n%12")
         .arg(Describe())
         .arg(m_last.range)
         .arg(m_last.range / 128.0, 0, 'f', 2)
@@ -330,7 +362,8 @@ QString SimSensor::Status() const {
         .arg(AnalogOutput(), 0, 'f', 0)
         .arg(current ? QStringLiteral("uA") : QStringLiteral("mV"))
         .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString())
-        .arg(hearing);
+        .arg(hearing)
+        .arg(echo);
 }
 
 } // namespace kestasim

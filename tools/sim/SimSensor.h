@@ -3,6 +3,7 @@
 // One simulated sensor as the bus sees it: its EEPROM, its target and air, the firmware's answer
 // to each command code, and the restart, silence and calibration states those commands cause.
 
+#include "EchoModel.h"
 #include "Faults.h"
 #include "Models.h"
 
@@ -87,6 +88,15 @@ private:
     // The window a ping is sampled over: from firmware 60 on the EEPROM's capture start and end
     // of that ping (Timer1 ticks), when they make a window; else the model's default.
     WaveformWindow CaptureWindow(bool shortPing) const;
+    // The echo of one ping at the current target, as the receiver sees it.
+    EchoSetup EchoFor(bool shortPing, bool highGain) const;
+    // The long ping's echo where it peaks and the threshold in force then, volts on the
+    // receiver's own scale; both 0 without an echo.
+    struct EchoJudgement {
+        double peakUs = 0, echoVolts = 0, thresholdVolts = 0;
+        bool Clears() const { return echoVolts > thresholdVolts; }
+    };
+    EchoJudgement JudgeEcho() const;
     // A write the "stuck" fault keeps from reaching the byte.
     bool WriteIsStuck(int address, std::mt19937& rng) const;
     double MaxRangeIn() const;
