@@ -60,7 +60,10 @@ WaveformChart::WaveformChart(QWidget* parent) : QChartView(parent) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
+    // The view comes with a chart of its own, which it lets go of, undeleted, when given ours.
+    QChart* builtIn = this->chart();
     setChart(chart);
+    delete builtIn;
     setRenderHint(QPainter::Antialiasing);
     // The read-out follows the mouse without a button held.
     setMouseTracking(true);
