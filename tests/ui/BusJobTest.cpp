@@ -61,22 +61,6 @@ public:
         return w;
     }
 
-    // Runs action once, from inside whatever wait the window is in when the simulated bus has
-    // received the first frame of `command` since the counters were reset.
-    void WhenBusSees(int command, std::function<void()> action) {
-        m_fired = false;
-        m_watch.setInterval(1);
-        QObject::disconnect(&m_watch, nullptr, nullptr, nullptr);
-        QObject::connect(&m_watch, &QTimer::timeout, [this, command, action] {
-            if (!m_fired && sim->FramesReceived(command) > 0) {
-                m_fired = true;
-                m_watch.stop();
-                action();
-            }
-        });
-        m_watch.start();
-    }
-    bool Fired() const { return m_fired; }
 
     QString trace() const { return m_dir.filePath(QStringLiteral("bus-trace.txt")); }
 
@@ -91,8 +75,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QTimer m_watch;
-    bool m_fired = false;
 };
 
 TEST_F(BusJobs, ASearchAskedForDuringTheProgrammingRestartWaitsUntilTheProgrammingHasEnded) {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,10 +91,31 @@ public:
 
     bool SearchDone() const { return window->Ready() && !window->SearchPending(); }
 
+    // Runs action once, from inside whatever wait the window is in when the simulated bus has
+    // received the first frame of `command` since the counters were reset.
+    void WhenBusSees(int command, std::function<void()> action) {
+        m_fired = false;
+        m_watch.setInterval(1);
+        QObject::disconnect(&m_watch, nullptr, nullptr, nullptr);
+        QObject::connect(&m_watch, &QTimer::timeout, [this, command, action] {
+            if (!m_fired && sim->FramesReceived(command) > 0) {
+                m_fired = true;
+                m_watch.stop();
+                action();
+            }
+        });
+        m_watch.start();
+    }
+    bool Fired() const { return m_fired; }
+
     // Real 19200-baud timing on the simulated bus (set before StartBus); fast otherwise.
     bool wireTimed = false;
     std::unique_ptr<kestasim::SimBus> sim;
     std::unique_ptr<frmMain> window;
     RecordingPrompter prompter;
     ScopedPrompter scoped{prompter};
+
+private:
+    QTimer m_watch;
+    bool m_fired = false;
 };

@@ -96,23 +96,12 @@ public:
         return points;
     }
 
-    // Runs action once, inside whatever wait is running when the bus has received the first
-    // frame of `command` since the counters were reset (the counters are reset here).
+
+    // As the main window's, with the counters reset here.
     void WhenBusSees(int command, std::function<void()> action) {
         sim->ResetCounters();
-        m_fired = false;
-        m_watch.setInterval(1);
-        QObject::disconnect(&m_watch, nullptr, nullptr, nullptr);
-        QObject::connect(&m_watch, &QTimer::timeout, [this, command, action] {
-            if (!m_fired && sim->FramesReceived(command) > 0) {
-                m_fired = true;
-                m_watch.stop();
-                action();
-            }
-        });
-        m_watch.start();
+        MainWindowFixture::WhenBusSees(command, std::move(action));
     }
-    bool Fired() const { return m_fired; }
 
     // The viewer on top, if it is.
     static frmAcousticSignal* ShownViewer() {
@@ -182,6 +171,4 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QTimer m_watch;
-    bool m_fired = false;
 };
