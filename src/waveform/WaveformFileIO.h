@@ -1,0 +1,26 @@
+#pragma once
+
+#include "waveform/WaveformFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Waveform files on disk.
+
+// The name a chosen data-file name is saved under: ".plot" appended when it has no extension.
+QString DataFilePath(const QString& chosen);
+// The name a text export is saved under: ".txt" appended unless it already ends in ".txt" in any
+// letter case (even when it has another extension).
+QString TextExportPath(const QString& chosen);
+
+// Writes the bytes so that an existing file is replaced only once the new one is complete: a
+// failure leaves it as it was, and a shorter file never keeps an old file's tail.
+bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The bytes of a file no waveform file could be bigger than; nullopt (and *error) when it
+// cannot be read or is too big.
+std::optional<QByteArray> ReadWaveformFileBytes(const QString& path, QString* error = nullptr);
+
+// Reads and parses a waveform file of any format.
+std::optional<WaveformFile> LoadWaveformFile(const QString& path, QString* why = nullptr);
