@@ -20,6 +20,12 @@ public:
                                  const QString& filter) = 0;
     virtual QString SaveFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;
+    // A save dialog that leaves asking about an existing file to the caller, for callers that
+    // add an extension to the chosen name (the dialog would ask about the other name).
+    virtual QString SaveFileNameUnconfirmed(const QString& title, const QString& folder,
+                                            const QString& filter) {
+        return SaveFileName(title, folder, filter);
+    }
 
     // The prompter in force. Until a window or a test installs one, questions are answered with
     // the first button and recorded (see RecordingPrompter).
@@ -44,10 +50,10 @@ public:
     QString SaveFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
 
-    QList<Answer> answers;      // consumed front first
-    QStringList fileNames;      // consumed front first by the file dialogs
-    QList<Question> asked;      // every message box shown
-    QStringList fileDialogs;    // titles of the file dialogs shown
+    QList<Answer> answers;   // consumed front first
+    QStringList fileNames;   // consumed front first by the file dialogs
+    QList<Question> asked;   // every message box shown
+    QStringList fileDialogs; // titles of the file dialogs shown
 
     bool WasAsked(const QString& textPart) const;
 };

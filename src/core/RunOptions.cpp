@@ -2,13 +2,14 @@
 
 #include "core/AccessCodes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 QString LaunchPathOf(const QString& line) {
     const bool windowsPath = line.size() >= 4 && line.mid(2, 2) == QLatin1String(":\\");
-    const bool unixPath = line.size() >= 2 && line.startsWith(QLatin1Char('"')) &&
-                          line.at(1) == QLatin1Char('/');
+    const bool unixPath =
+        line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.at(1) == QLatin1Char('/');
     if (!windowsPath && !unixPath)
         return {};
     const qsizetype first = line.indexOf(QLatin1Char('"'));
@@ -76,7 +77,12 @@ QString CommandLineFromArguments(const QStringList& arguments) {
     QStringList parts;
     for (const QString& a : arguments) {
         const QFileInfo info(a);
-        parts << ((info.exists() && info.isFile()) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+        // A file named relative to the shell's folder is opened all the same: the launch path is
+        // recognised by its leading root.
+        parts << ((info.exists() && info.isFile())
+                      ? QLatin1Char('"') + QDir::toNativeSeparators(info.absoluteFilePath()) +
+                            QLatin1Char('"')
+                      : a);
     }
     return parts.join(QLatin1Char(' '));
 }

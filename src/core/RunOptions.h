@@ -28,6 +28,7 @@ RunOptions& Options();
 RunOptions ProcessCommandLineOptions(const QString& commandLine);
 
 // Rebuilds one command line from the process arguments (without the program name): arguments
-// joined by blanks, and an argument that names an existing file quoted, so a file path is told
-// apart from the "/"-separated options even where paths themselves start with "/".
+// joined by blanks, and an argument that names an existing file quoted (as its full path), so a
+// file path is told apart from the "/"-separated options even where paths themselves start
+// with "/".
 QString CommandLineFromArguments(const QStringList& arguments);

@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
     frmMain w(arguments);
     WidgetPrompter prompter(&w);
     Prompter::Install(&prompter);
+    if (w.ViewerRun()) {
+        w.RunViewerAlone();
+        Prompter::Install(nullptr);
+        return 0;
+    }
     w.show();
     const int rc = QApplication::exec();
     Prompter::Install(nullptr);

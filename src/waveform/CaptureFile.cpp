@@ -39,8 +39,8 @@ std::optional<WaveformFile> CaptureWaveformFile(Sensor& sensor, const ShownCaptu
         if (file.Format == WaveformFileFormat::kImage256)
             stored = {0, 1, 2, 3};
         else
-            stored = c.Source.ModelFreq == 150 ? std::vector<int32_t>{0, 1}
-                                               : std::vector<int32_t>{0};
+            stored =
+                c.Source.ModelFreq == 150 ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{0};
     }
     for (int32_t index : stored) {
         const auto bytes = Bytes(c.Traces.at(static_cast<size_t>(index)));

@@ -61,8 +61,8 @@ CaptureSettings ReadCaptureSettings(Sensor& s) {
     return v;
 }
 
-std::vector<uint8_t> CaptureOnline(Sensor& s, bool othersOnBus, int32_t modelFreq,
-                                   bool shortPing, bool highGain, int32_t retries,
+std::vector<uint8_t> CaptureOnline(Sensor& s, bool othersOnBus, int32_t modelFreq, bool shortPing,
+                                   bool highGain, int32_t retries,
                                    const std::function<void()>& idle) {
     const int32_t ignoreMs = GetIgnoreCommTime(modelFreq);
     QElapsedTimer stopwatch;

@@ -20,9 +20,7 @@ constexpr double kAssumedCelsius = 20.0;
 class Image {
 public:
     explicit Image(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    int32_t Byte(size_t address) const {
-        return address < m_bytes.size() ? m_bytes[address] : 0;
-    }
+    int32_t Byte(size_t address) const { return address < m_bytes.size() ? m_bytes[address] : 0; }
     int32_t Word(size_t address) const { return Byte(address) + 256 * Byte(address + 1); }
     int32_t SignedWord(size_t address) const {
         const int32_t w = Word(address);
@@ -42,8 +40,8 @@ public:
         return text;
     }
     ThresholdSet Thresholds(size_t levels, size_t times) const {
-        return {Byte(levels),     Byte(levels + 1), Byte(levels + 2), Byte(levels + 3),
-                Word(times),      Word(times + 2),  Word(times + 4)};
+        return {Byte(levels), Byte(levels + 1), Byte(levels + 2), Byte(levels + 3),
+                Word(times),  Word(times + 2),  Word(times + 4)};
     }
 
 private:
@@ -98,7 +96,9 @@ void RecallBinary(const WaveformFile& file, bool fahrenheit, RecalledWaveform& r
         SetTraceTiming(trace, s.ModelFreq, s.LowVoltage, s.FWVersion, window, c.ShortPing);
         SetTraceThresholds(trace, s.ModelFreq, s.LowVoltage,
                            c.ShortPing && r.TabCount > 1 ? shortPing : longPing);
-        trace.GainSwitchUSec = c.ShortPing ? image.Word(117) : image.Word(125);
+        // Older firmware has no gain switch: those EEPROM words meant something else then.
+        if (s.FWVersion >= 60)
+            trace.GainSwitchUSec = c.ShortPing ? image.Word(117) : image.Word(125);
     }
     if (r.TabCount == TraceIndex::kCount && file.Traces.size() >= 4) {
         CombineGainTraces(r.Traces, TraceIndex::kShortCombined);

@@ -70,9 +70,8 @@ std::optional<QByteArray> BinaryBytes(const WaveformFile& file, QString* why) {
     }
     for (const std::vector<uint8_t>& trace : file.Traces)
         if (static_cast<int32_t>(trace.size()) != n) {
-            Say(why, QStringLiteral("A trace has %1 samples instead of %2.")
-                         .arg(trace.size())
-                         .arg(n));
+            Say(why,
+                QStringLiteral("A trace has %1 samples instead of %2.").arg(trace.size()).arg(n));
             return std::nullopt;
         }
     const std::optional<QByteArray> comments = CommentBytes(file.Comments, why);
@@ -107,7 +106,8 @@ std::optional<WaveformFile> ParseBinary(const QByteArray& bytes, QString* why) {
     const int32_t modelFreq = ModelFreqOf(file.SensorCode);
     const int32_t n = BinaryTraceLength(modelFreq);
     if (n == 0) {
-        Say(why, QStringLiteral("Model code %1 is not one this format holds.").arg(file.SensorCode));
+        Say(why,
+            QStringLiteral("Model code %1 is not one this format holds.").arg(file.SensorCode));
         return std::nullopt;
     }
     const int32_t traces = BinaryTraceCount(file.Format, modelFreq);
@@ -119,7 +119,8 @@ std::optional<WaveformFile> ParseBinary(const QByteArray& bytes, QString* why) {
         return std::nullopt;
     }
     const qsizetype imageSize = head - kImage256Offset - 1;
-    file.Eeprom.assign(bytes.begin() + kImage256Offset, bytes.begin() + kImage256Offset + imageSize);
+    file.Eeprom.assign(bytes.begin() + kImage256Offset,
+                       bytes.begin() + kImage256Offset + imageSize);
     file.TemperatureValue = u(head - 1);
     for (int32_t t = 0; t < traces; ++t) {
         const auto from = bytes.begin() + head + qsizetype(t) * n;

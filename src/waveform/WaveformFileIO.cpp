@@ -30,6 +30,15 @@ bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* error)
         file.cancelWriting();
         return false;
     }
+    // Only what reads back as written counts as saved.
+    QString readError;
+    const std::optional<QByteArray> back = ReadWaveformFileBytes(path, &readError);
+    if (!back || *back != bytes) {
+        if (error)
+            *error =
+                back ? QStringLiteral("The file does not read back as it was written.") : readError;
+        return false;
+    }
     return true;
 }
 

@@ -15,7 +15,8 @@ QString DataFilePath(const QString& chosen);
 QString TextExportPath(const QString& chosen);
 
 // Writes the bytes so that an existing file is replaced only once the new one is complete: a
-// failure leaves it as it was, and a shorter file never keeps an old file's tail.
+// failure leaves it as it was, and a shorter file never keeps an old file's tail. True only
+// when the file then reads back byte for byte.
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // The bytes of a file no waveform file could be bigger than; nullopt (and *error) when it

@@ -12,11 +12,16 @@
 namespace {
 // Test and noise-measurement locations, and values that have lines of their own elsewhere.
 const QStringList kLeftOut = {
-    QStringLiteral("CommNoiseTestDelay"),  QStringLiteral("CommNoiseWaitMsec"),
-    QStringLiteral("CommNoiseWait10Usec"), QStringLiteral("IllegalSettingAddress"),
-    QStringLiteral("PartNumber"),          QStringLiteral("SelfHeatingCorrections"),
-    QStringLiteral("TestGain"),            QStringLiteral("TestTransformerVolts"),
-    QStringLiteral("TestNumberCycles"),    QStringLiteral("TestFrequencyCode"),
+    QStringLiteral("CommNoiseTestDelay"),
+    QStringLiteral("CommNoiseWaitMsec"),
+    QStringLiteral("CommNoiseWait10Usec"),
+    QStringLiteral("IllegalSettingAddress"),
+    QStringLiteral("PartNumber"),
+    QStringLiteral("SelfHeatingCorrections"),
+    QStringLiteral("TestGain"),
+    QStringLiteral("TestTransformerVolts"),
+    QStringLiteral("TestNumberCycles"),
+    QStringLiteral("TestFrequencyCode"),
 };
 
 QString Plain(double value) {

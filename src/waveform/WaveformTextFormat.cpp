@@ -221,8 +221,8 @@ std::optional<QByteArray> CommentBytes(const QString& comments, QString* why) {
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray bytes = ToBytes(text);
     if (bytes.size() > kMaxCommentBytes) {
-        Say(why, QStringLiteral("The comments are longer than %1 characters.")
-                     .arg(kMaxCommentBytes));
+        Say(why,
+            QStringLiteral("The comments are longer than %1 characters.").arg(kMaxCommentBytes));
         return std::nullopt;
     }
     return bytes;
@@ -245,8 +245,8 @@ std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QStrin
         return std::nullopt;
     }
     if (file.Comments.size() > kMaxCommentBytes) {
-        Say(why, QStringLiteral("The comments are longer than %1 characters.")
-                     .arg(kMaxCommentBytes));
+        Say(why,
+            QStringLiteral("The comments are longer than %1 characters.").arg(kMaxCommentBytes));
         return std::nullopt;
     }
     QStringList lines = HeadLines(file, path);
@@ -314,8 +314,8 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     while (last > reader.Next() && lines.at(last - 1).trimmed().isEmpty())
         --last;
     if (last - reader.Next() > kMaxTextSamples)
-        return unreadable(QStringLiteral("The file holds more than %1 samples.")
-                              .arg(kMaxTextSamples));
+        return unreadable(
+            QStringLiteral("The file holds more than %1 samples.").arg(kMaxTextSamples));
     for (qsizetype i = reader.Next(); i < last; ++i) {
         const auto n = WholeNumber(lines.at(i), 0, 255);
         if (!n)

@@ -1,6 +1,8 @@
 #include "ui/main/AcousticSignalCommands.h"
 
+#include "core/ModelControls.h"
 #include "core/RunOptions.h"
+#include "core/SensorProgrammer.h"
 #include "core/UserSelections.h"
 #include "sensor/RoutineLog.h"
 #include "ui/main/ParameterEditor.h"
@@ -8,6 +10,7 @@
 #include "ui/main/frmMain.h"
 #include "ui/waveform/frmAcousticSignal.h"
 #include "ui/waveform/frmScopeWarning.h"
+#include "waveform/WaveformWindowFields.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +46,14 @@ void AcousticSignalCommands::ShowAcousticData() {
     }
     if (pollWasOn)
         m_window.ResumeStatusPoll();
+}
+
+void AcousticSignalCommands::ShowFileAlone(const QString& path) {
+    RoutineLog log("frmMain.ShowWaveformFile");
+    frmAcousticSignal viewer(*this, &m_window);
+    // Once the viewer shows: a file that cannot be read is reported over it.
+    QTimer::singleShot(0, &viewer, [&viewer, path] { viewer.RecallFile(path); });
+    viewer.exec();
 }
 
 AppState& AcousticSignalCommands::App() {
@@ -87,4 +98,26 @@ int AcousticSignalCommands::Message1(const QString& text) {
 bool AcousticSignalCommands::PrintWindow(QWidget* window) {
     RoutineLog log("frmAcousticSignal.mnuPrint_Click");
     return PrintThisForm(window);
+}
+
+WaveformTextFields AcousticSignalCommands::TextFileFields(Sensor& sensor) {
+    const ParameterEditor& editor = m_window.Editor();
+    // What the sensor holds, as the window showed it before any edit.
+    const EditedParameters held =
+        editor.HeldValues()
+            ? *editor.HeldValues()
+            : ReadSensorParameters(sensor, ModelControlsFor(m_window.SensorRecord()));
+    WaveformWindowReadings r;
+    r.serialNumber = m_window.lblSerialNumber->text();
+    r.model = sensor.Model();
+    r.temperature = m_window.lblTemperature->text();
+    r.range = m_window.lblAvgDist->text();
+    r.rangeUnits =
+        m_window.lblDistUnits->isVisibleTo(&m_window) ? m_window.lblDistUnits->text() : QString();
+    r.sensitivity = m_window.cboSensitivity->currentText();
+    r.calVal10V = sensor.CalVal10V();
+    r.lockOutLp = sensor.LockOutLp();
+    r.enableErrors = sensor.EnableErrors();
+    r.errors = sensor.Errors();
+    return WaveformWindowFields(held, editor.Context(), r);
 }

@@ -16,6 +16,9 @@ public:
 
     // mnutopShowAcousticData.
     void ShowAcousticData();
+    // A run for one waveform file named on the command line: the viewer alone, opened on it,
+    // until the user closes it.
+    void ShowFileAlone(const QString& path);
 
     // AcousticSignalHost
     AppState& App() override;
@@ -25,6 +28,7 @@ public:
     QString TemperatureText(int32_t count) const override;
     int Message1(const QString& text) override;
     bool PrintWindow(QWidget* window) override;
+    WaveformTextFields TextFileFields(Sensor& sensor) override;
 
 private:
     frmMain& m_window;

@@ -4,9 +4,9 @@
 
 #include "core/EditLimits.h"
 #include "core/EntryChecks.h"
+#include "core/SensorProgrammer.h"
 #include "params/FactoryDefaults.h"
 #include "params/SettingsFileReader.h"
-#include "core/SensorProgrammer.h"
 
 #include <QList>
 #include <QObject>
@@ -87,6 +87,9 @@ public:
     // What the sensor held when the window last read it; nullptr before any read.
     const EditedParameters* HeldValues() const { return m_heldKnown ? &m_held : nullptr; }
 
+    // The shown sensor, its limits and the window's units, as the entry checks see them.
+    EntryContext Context() const;
+
     // The limits in force for the shown sensor (refreshed when a sensor or none is shown).
     const EditLimits& Limits() const { return m_limits; }
     void RefreshLimits();
@@ -108,7 +111,6 @@ private:
     bool Validate(QLineEdit* e);
     bool ValidateBox(const Box& b);
     bool ValidateDistance(const Box& b);
-    EntryContext Context() const;
     bool Untouched(const Box& b) const;
     bool DistanceUntouched(const QLineEdit* e, int32_t counts) const;
     void NoteHiddenBox(const QLineEdit* e);

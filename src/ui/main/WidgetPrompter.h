@@ -14,6 +14,8 @@ public:
                          const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
+    QString SaveFileNameUnconfirmed(const QString& title, const QString& folder,
+                                    const QString& filter) override;
 
 private:
     QWidget* m_parent;

@@ -51,6 +51,11 @@ public:
     bool Ready() const { return m_ready; }
     // Parameter editing, validation and programming (edit mode, Program, Cancel, recall).
     ParameterEditor& Editor() { return *m_editor; }
+    // A waveform file was named on the command line: the run is the viewer alone on it, and
+    // this window is never shown or searching.
+    bool ViewerRun() const { return m_viewerRun; }
+    // The viewer run: the viewer on the file until the user closes it, then the orderly end.
+    void RunViewerAlone();
 
     // MainWindowHooks
     bool OpenCommPort(int port) override;
@@ -299,6 +304,8 @@ private:
     BusyControls* m_busyControls = nullptr;
     QStringList m_arguments;
     SensorDependentValues m_record;
+    class AcousticSignalCommands* m_acoustic = nullptr;
+    bool m_viewerRun = false;
     SensitivitySchemes m_applicable;
     int m_currentIDTag = -1;
     int32_t m_currentDistance = 0;

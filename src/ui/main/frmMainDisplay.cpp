@@ -3,8 +3,8 @@
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
-#include "sensitivity/SensitivityModule.h"
 #include "core/UserSelections.h"
+#include "sensitivity/SensitivityModule.h"
 #include "sensitivity/ThresholdModule.h"
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
@@ -158,8 +158,8 @@ void frmMain::DisplaySamplingSettings(Sensor& s) {
     SelectData(cboTriggerMode, s.SoftwareTriggerMode() ? 1 : 0);
     const int32_t timeout = s.NoEchoTimeout();
     txtNoEchoTimeout->setText(QString::number(timeout));
-    lblNoEchoTime->setText(rate > 0 ? QStringLiteral("(%1 sec)").arg(Fixed(timeout / rate, "##0.00"))
-                                    : QString());
+    lblNoEchoTime->setText(
+        rate > 0 ? QStringLiteral("(%1 sec)").arg(Fixed(timeout / rate, "##0.00")) : QString());
 }
 
 void frmMain::DisplayMiscSettings(Sensor& s) {
@@ -179,10 +179,10 @@ void frmMain::DisplayMiscSettings(Sensor& s) {
     const bool ectc = s.EnhancedCloseTargetCheck();
     chkECTC->setChecked(ectc);
     chkECTC->setText(OndoModule::MinimumSensingRangeText(
-        m_record, Selections().DistanceUnits, DisplayTables::DistanceFactor(Selections().DistanceUnits),
-        [](double v) {
-            return DisplayTables::FormatNumber(v,
-                                               DisplayTables::DistanceFormat(Selections().DistanceUnits));
+        m_record, Selections().DistanceUnits,
+        DisplayTables::DistanceFactor(Selections().DistanceUnits), [](double v) {
+            return DisplayTables::FormatNumber(
+                v, DisplayTables::DistanceFormat(Selections().DistanceUnits));
         }));
     mnuAbsoluteTargetStrength->setChecked(s.AbsoluteTargetStrength());
     RedisplayTemperatures();

@@ -1,13 +1,13 @@
 // The main window's menu bar, in the order users know it.
+#include "base/Prompter.h"
 #include "core/DisplayTables.h"
 #include "core/RunOptions.h"
+#include "ui/main/ParameterEditor.h"
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmCommPortSelection.h"
 #include "ui/main/frmGettingStarted.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
-#include "ui/main/ParameterEditor.h"
-#include "base/Prompter.h"
 #include <QTimer>
 
 #include <QActionGroup>
@@ -51,7 +51,8 @@ void frmMain::BuildMenus() {
     QAction* distEntries[4] = {mnuCm, mnuIn, mnuFt, mnuM};
     for (int unit = 0; unit < 4; ++unit) {
         distEntries[unit]->setCheckable(true);
-        connect(distEntries[unit], &QAction::triggered, this, [this, unit] { SetDistanceUnit(unit); });
+        connect(distEntries[unit], &QAction::triggered, this,
+                [this, unit] { SetDistanceUnit(unit); });
     }
     QMenu* temp = mnutopUnits->addMenu(tr("&Temperature"));
     temp->setObjectName(QStringLiteral("mnuTempUnits"));
@@ -73,7 +74,8 @@ void frmMain::BuildMenus() {
     tools->addSeparator();
     mnuSearchForSensors = Entry(tools, "mnuSearchForSensors", tr("&Search for Sensors"));
     connect(mnuSearchForSensors, &QAction::triggered, this, [this] {
-        ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.mnuSearchForSensors_Click"));
+        ArmStartUpTimer(
+            QStringLiteral("Start Up Timer Enabled in frmMain.mnuSearchForSensors_Click"));
     });
     mnuUpdateControl = Entry(tools, "mnuUpdateControl", tr("Periodic Status &Updates"));
     mnuUpdateControl->setCheckable(true);

@@ -1,16 +1,16 @@
 // Selecting a sensor and setting the window up for it (or for none).
 #include "base/DiagnosticLog.h"
+#include "base/Prompter.h"
 #include "core/DisplayTables.h"
 #include "core/ModelControls.h"
 #include "core/RunOptions.h"
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
 #include "ui/main/MessageList.h"
-#include "ui/main/frmMain.h"
-#include "base/Prompter.h"
-#include <QTimer>
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/ParameterEditor.h"
+#include "ui/main/frmMain.h"
+#include <QTimer>
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +23,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-Sensor* frmMain::ShownSensor() const { return m_app->SensorAt(m_currentIDTag); }
+Sensor* frmMain::ShownSensor() const {
+    return m_app->SensorAt(m_currentIDTag);
+}
 
 void frmMain::SensorSelected() {
     if (m_filling)
@@ -52,17 +54,18 @@ void frmMain::SensorSelected() {
 void frmMain::LostCommunicationWithSensor(const QString& error) {
     if (Options().debugMessages) {
         const QString text =
-            QStringList{QStringLiteral("DebugMessages Command Line Option triggers this message."),
-                        QStringLiteral("End Users shouldn't see this."),
-                        QStringLiteral("Error Message: ") + error,
-                        QString(),
-                        QStringLiteral("Regardless, the program treats this error like a lost comm "),
-                        QStringLiteral("problem and will do a re-search for sensors."),
-                        QString(),
-                        QStringLiteral("Click 'OK' to continue, Click 'Cancel' to end the program.")}
+            QStringList{
+                QStringLiteral("DebugMessages Command Line Option triggers this message."),
+                QStringLiteral("End Users shouldn't see this."),
+                QStringLiteral("Error Message: ") + error,
+                QString(),
+                QStringLiteral("Regardless, the program treats this error like a lost comm "),
+                QStringLiteral("problem and will do a re-search for sensors."),
+                QString(),
+                QStringLiteral("Click 'OK' to continue, Click 'Cancel' to end the program.")}
                 .join(QLatin1Char('\n'));
-        if (Prompter::Current().Ask(DisplayTables::kWindowTitle, text, Prompter::Buttons::OkCancel) ==
-            Prompter::Answer::Cancel) {
+        if (Prompter::Current().Ask(DisplayTables::kWindowTitle, text,
+                                    Prompter::Buttons::OkCancel) == Prompter::Answer::Cancel) {
             close();
             QApplication::exit(0);
             return;

@@ -48,7 +48,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
-    new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
+    m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
     FormLoad();
 }
 
@@ -170,9 +170,12 @@ void frmMain::FormLoad() {
     }
     fraErrors->hide();
     ClearStatusBox();
-    if (!Options().launchPath.isEmpty())
-        Message1(QStringLiteral("The waveform viewer is not available in this release; ") +
-                 Options().launchPath + QStringLiteral(" was not opened."));
+    if (!Options().launchPath.isEmpty()) {
+        // No search and no poll: the viewer alone runs on the file (RunViewerAlone).
+        m_viewerRun = true;
+        LogDiagnostic(QStringLiteral("frmMain.Form_Load - end"));
+        return;
+    }
     MonitorLog(QStringLiteral("Start Up Timer Enabled in frmMain.Form_Load"));
     tmrStartUp->start(50);
     LogDiagnostic(QStringLiteral("frmMain.Form_Load - end"));
@@ -423,6 +426,13 @@ void frmMain::RestoreWindowLayout() {
         if (auto* dock = findChild<QDockWidget*>(QStringLiteral("dockMessages")))
             resizeDocks({dock}, {lstMessages->fontMetrics().height() * 8}, Qt::Vertical);
     }
+}
+
+void frmMain::RunViewerAlone() {
+    m_acoustic->ShowFileAlone(Options().launchPath);
+    // The folder of the file stays the one the next file dialog starts in.
+    SaveUserSelections(Selections());
+    EndProgram();
 }
 
 void frmMain::EndProgram() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "waveform/WaveformFile.h"
+
 #include <QString>
 #include <cstdint>
 
 class AppState;
 class QWidget;
+class Sensor;
 
 // What the waveform viewer needs of the window that opens it (the main window), and nothing
 // more: the shared bus and sensor table, which sensor is selected there, and a few things that
@@ -34,4 +37,8 @@ public:
     virtual int Message1(const QString& text) = 0;
     // Prints a picture of the window (the print dialog first); false when nothing was printed.
     virtual bool PrintWindow(QWidget* window) = 0;
+    // What a text waveform file records of the opening window for `sensor`, the sensor it shows:
+    // its parameters and read-outs as shown. Runs inside the viewer's bus job; link errors go to
+    // the caller.
+    virtual WaveformTextFields TextFileFields(Sensor& sensor) = 0;
 };

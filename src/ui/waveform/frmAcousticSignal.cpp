@@ -75,7 +75,11 @@ int frmAcousticSignal::ShownTrace() const {
 }
 
 void frmAcousticSignal::SetupTabs(int32_t sensorCode, int32_t fwVersion, int32_t fileFormat) {
-    m_tabCount = WaveformTabCount(sensorCode, fwVersion, fileFormat);
+    ApplyTabs(WaveformTabCount(sensorCode, fwVersion, fileFormat), fileFormat);
+}
+
+void frmAcousticSignal::ApplyTabs(int32_t tabCount, int32_t fileFormat) {
+    m_tabCount = tabCount;
     const QStringList captions = WaveformTabCaptions(m_tabCount, Options().factoryMode, fileFormat);
     const QSignalBlocker block(tabTraces);
     for (int i = 0; i < kTabs; ++i) {
@@ -225,8 +229,10 @@ void frmAcousticSignal::ContinuousUpdatesToggled(bool on) {
 void frmAcousticSignal::SetBusyControls(bool busy) {
     const Sensor* s = m_app.SensorAt(m_host.SelectedIDTag());
     cmdRefreshChart->setEnabled(!busy && s && !s->BootloaderOnly() && !m_closeRequested);
-    for (QAction* a : {mnuExportPicture, mnuExportPlotData, mnuPrint})
+    for (QAction* a : {mnuExportPicture, mnuExportPlotData, mnuPrint, mnuRecallData})
         a->setEnabled(!busy);
+    mnuSaveData->setEnabled(!busy && m_haveCapture);
+    mnuSaveDataAsText->setEnabled(!busy && (m_haveCapture || m_recalled));
 }
 
 void frmAcousticSignal::ExportPicture() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "waveform/CaptureFile.h"
+#include "waveform/RecalledWaveform.h"
 #include "waveform/TracePlot.h"
 #include "waveform/WaveformTrace.h"
 
@@ -102,6 +104,11 @@ public:
     void cmdRefreshChart_Click();
     // Builds the tab strip for a layout (fileFormat 0: live data).
     void SetupTabs(int32_t sensorCode, int32_t fwVersion, int32_t fileFormat);
+    // Shows a waveform file (File > Recall Data, or a file named on the command line). A file
+    // that cannot be read is reported and leaves the window as it was; false then.
+    bool RecallFile(const QString& path);
+    // The file on show, while one is.
+    const std::optional<RecalledWaveform>& Recalled() const { return m_recalled; }
 
 public slots:
     // Esc, cmdClose, File > Close and the title bar's close all come here. During a capture the
@@ -142,6 +149,17 @@ private:
     void ExportPicture();
     void ExportPlotData();
     void PrintWindow();
+    void ApplyTabs(int32_t tabCount, int32_t fileFormat);
+
+    // waveform files (frmAcousticSignalFiles.cpp)
+    void SaveData();
+    void SaveDataAsText();
+    void RecallData();
+    QString GetFilePath(QString (*nameRule)(const QString&));
+    ShownCapture CaptureOnShow() const;
+    void WriteDataFile(const QString& path);
+    void WriteTextFile(const QString& path);
+    void ShowRecalled(const RecalledWaveform& r, const QString& path);
 
     AcousticSignalHost& m_host;
     AppState& m_app;
@@ -154,6 +172,8 @@ private:
     int m_lastZoom = kZoomDefault;
     std::vector<int32_t> m_shownSamples; // the last capture's samples
     QString m_captureError;              // why the last capture failed
+    bool m_haveCapture = false;          // a complete capture is on show
+    std::optional<RecalledWaveform> m_recalled;
     bool m_capturing = false;
     bool m_opening = true;
     bool m_closeRequested = false;

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kLater = QStringLiteral("Not available in this release yet.");
 
 QLabel* NamedLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -38,11 +37,6 @@ QAction* Entry(QMenu* menu, const char* name, const QString& caption) {
     return a;
 }
 
-void Later(QAction* a) {
-    a->setEnabled(false);
-    a->setToolTip(kLater);
-    a->setStatusTip(kLater);
-}
 } // namespace
 
 frmAcousticSignal::frmAcousticSignal(AcousticSignalHost& host, QWidget* parent)
@@ -244,8 +238,6 @@ void frmAcousticSignal::BuildMenus() {
     mnuSaveData = Entry(file, "mnuSaveData", tr("&Save Data ..."));
     mnuSaveDataAsText = Entry(file, "mnuSaveDataAsText", tr("Save Data as &Text ..."));
     mnuRecallData = Entry(file, "mnuRecallData", tr("&Recall Data ..."));
-    for (QAction* a : {mnuSaveData, mnuSaveDataAsText, mnuRecallData})
-        Later(a);
     file->addSeparator();
     mnuExportPicture = Entry(file, "mnuExportPicture", tr("Export &Picture ..."));
     mnuExportPlotData = Entry(file, "mnuExportPlotData", tr("Export Plot &Data ..."));
@@ -265,6 +257,12 @@ void frmAcousticSignal::BuildMenus() {
             m_app.Bus().WhenFree(this, QLatin1String(name), [this, fn] { (this->*fn)(); });
         };
     };
+    connect(mnuSaveData, &QAction::triggered, this,
+            whenFree("save waveform data", &frmAcousticSignal::SaveData));
+    connect(mnuSaveDataAsText, &QAction::triggered, this,
+            whenFree("save waveform text", &frmAcousticSignal::SaveDataAsText));
+    connect(mnuRecallData, &QAction::triggered, this,
+            whenFree("recall waveform data", &frmAcousticSignal::RecallData));
     connect(mnuExportPicture, &QAction::triggered, this,
             whenFree("export picture", &frmAcousticSignal::ExportPicture));
     connect(mnuExportPlotData, &QAction::triggered, this,
@@ -287,6 +285,7 @@ void frmAcousticSignal::FormLoad() {
     const Sensor* s = m_app.SensorAt(m_host.SelectedIDTag());
     if (s && !s->BootloaderOnly()) {
         SetupTabs(102, 60, 0);
+        SetBusyControls(false);
         cmdRefreshChart->setEnabled(true);
         // Once the window shows and its own event loop runs: the capture's waits then paint it.
         QTimer::singleShot(0, this, &frmAcousticSignal::cmdRefreshChart_Click);
@@ -298,8 +297,8 @@ void frmAcousticSignal::FormLoad() {
         chart->hide();
     cmdRefreshChart->setEnabled(false);
     txtUserComments->setEnabled(false);
-    mnuSaveData->setEnabled(false);
     lblRange->clear();
     m_opening = false;
+    SetBusyControls(false);
     ShowReadout();
 }

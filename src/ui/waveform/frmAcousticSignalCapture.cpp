@@ -94,6 +94,9 @@ void frmAcousticSignal::RefreshChart() {
     if (!s || s->BootloaderOnly() || m_closeRequested)
         return;
     const Flag capturing(m_capturing);
+    // Whatever was on show is being replaced: neither it nor a half capture can be saved.
+    m_haveCapture = false;
+    m_recalled.reset();
     SetBusyControls(true);
     bool complete = false;
     bool linkError = false;
@@ -123,8 +126,7 @@ void frmAcousticSignal::RefreshChart() {
             from = to;
             if (!complete)
                 break;
-            SetUpCapturedTrace(m_traces[static_cast<size_t>(c.Trace)], v, c.ShortPing,
-                               m_tabCount);
+            SetUpCapturedTrace(m_traces[static_cast<size_t>(c.Trace)], v, c.ShortPing, m_tabCount);
             RequestPlot(c.Trace);
             if (m_tabCount == kTabs && c.HighGain) {
                 const int combined =
@@ -201,6 +203,7 @@ bool frmAcousticSignal::GetOnLinePlotData(Sensor& s, bool shortPing, bool highGa
 
 void frmAcousticSignal::RefreshEnded(bool complete, bool linkError) {
     m_opening = false;
+    m_haveCapture = complete;
     if (complete) {
         lblCaptureStatus->setText(tr("Captured at %1.").arg(QTime::currentTime().toString()));
     } else if (!linkError) {
