@@ -108,6 +108,7 @@ QStringList TailLines(const WaveformTextFields& t) {
 
 constexpr int kHeadValueLines = 20; // lines 3 to 22
 constexpr int kTailValueLines = 26; // lines 25 to 50
+constexpr int kOutput1Line = 5;     // line 30 among those: its unit word stands before the "="
 
 // Reads the value lines of a text file in order, each the text after its first "=", trimmed.
 class ValueLines {
@@ -221,19 +222,26 @@ std::optional<QByteArray> CommentBytes(const QString& comments, QString* why) {
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray bytes = ToBytes(text);
     if (bytes.size() > kMaxCommentBytes) {
-        Say(why, QStringLiteral("The comments are longer than %1 characters.")
-                     .arg(kMaxCommentBytes));
+        Say(why,
+            QStringLiteral("The comments are longer than %1 characters.").arg(kMaxCommentBytes));
         return std::nullopt;
     }
     return bytes;
 }
 
 std::optional<QString> CommentText(const QByteArray& tail, QString* why) {
-    if (tail.size() > kMaxCommentBytes || tail.contains('\0')) {
+    const auto notComments = [why] {
         Say(why, QStringLiteral("What follows the samples is not comments."));
         return std::nullopt;
-    }
-    return Normalised(QString::fromLatin1(tail));
+    };
+    if (tail.size() > kMaxCommentBytes || tail.contains('\0'))
+        return notComments();
+    const QString text = Normalised(QString::fromLatin1(tail));
+    // Lone CRs and LFs come back as CR LF when the file is saved again: comments that would not
+    // fit a tail then are no comments our program wrote.
+    if (text.size() + text.count(QLatin1Char('\n')) > kMaxCommentBytes)
+        return notComments();
+    return text;
 }
 
 std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QString& path,
@@ -245,8 +253,8 @@ std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QStrin
         return std::nullopt;
     }
     if (file.Comments.size() > kMaxCommentBytes) {
-        Say(why, QStringLiteral("The comments are longer than %1 characters.")
-                     .arg(kMaxCommentBytes));
+        Say(why,
+            QStringLiteral("The comments are longer than %1 characters.").arg(kMaxCommentBytes));
         return std::nullopt;
     }
     QStringList lines = HeadLines(file, path);
@@ -307,6 +315,8 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
         return unreadable(QStringLiteral("A setting line after the comments is missing or has "
                                          "no \"=\"."));
     ReadTail(tail, t);
+    t.currentOutput =
+        lines.at(end + 1 + kOutput1Line).startsWith(OutputWord(true), Qt::CaseInsensitive);
     file.FWVersion = t.firmwareVersion;
 
     std::vector<uint8_t> samples;
@@ -314,8 +324,8 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     while (last > reader.Next() && lines.at(last - 1).trimmed().isEmpty())
         --last;
     if (last - reader.Next() > kMaxTextSamples)
-        return unreadable(QStringLiteral("The file holds more than %1 samples.")
-                              .arg(kMaxTextSamples));
+        return unreadable(
+            QStringLiteral("The file holds more than %1 samples.").arg(kMaxTextSamples));
     for (qsizetype i = reader.Next(); i < last; ++i) {
         const auto n = WholeNumber(lines.at(i), 0, 255);
         if (!n)
