@@ -29,6 +29,15 @@ public:
         Ee(address, value & 0xFF);
         Ee(address + 1, (value >> 8) & 0xFF);
     }
+    // Four threshold indexes from `levels` on, the three stage times as words from `times` on.
+    void EeThresholds(int levels, int times, const ThresholdSet& t) {
+        const int32_t indexes[] = {t.Thresh1, t.Thresh2, t.Thresh3, t.Thresh4};
+        for (int i = 0; i < 4; ++i)
+            Ee(levels + i, indexes[i]);
+        EeWord(times, t.Thresh2Time);
+        EeWord(times + 2, t.Thresh3Time);
+        EeWord(times + 4, t.Thresh4Time);
+    }
     void EeText(int address, const char* text, int width) {
         for (int i = 0; i < width; ++i)
             Ee(address + i, *text ? *text++ : ' ');
@@ -65,18 +74,8 @@ void FillCommonImage(BinaryFile& f) {
 QByteArray Format5File150(const QByteArray& comments = {}) {
     BinaryFile f(5, 102, 65, 3460);
     FillCommonImage(f);
-    const int sp[] = {19, 15, 9, 3};
-    for (int i = 0; i < 4; ++i)
-        f.Ee(11 + i, sp[i]);
-    f.EeWord(15, 1000);
-    f.EeWord(17, 2000);
-    f.EeWord(19, 3000);
-    const int lp[] = {13, 8, 5, 0};
-    for (int i = 0; i < 4; ++i)
-        f.Ee(30 + i, lp[i]);
-    f.EeWord(34, 5000);
-    f.EeWord(36, 7500);
-    f.EeWord(38, 10000);
+    f.EeThresholds(11, 15, {19, 15, 9, 3, 1000, 2000, 3000});
+    f.EeThresholds(30, 34, {13, 8, 5, 0, 5000, 7500, 10000});
     f.EeWord(130, 150);   // short ping from 60 µs
     f.EeWord(132, 40000); // to 16000 µs
     f.EeWord(134, 600);   // 240 µs: too late a start, not taken
@@ -94,15 +93,8 @@ QByteArray Format4File(int code, int fw, const QByteArray& comments = {}) {
     const bool is95 = code == 141;
     BinaryFile f(4, code, fw, is95 ? 1812 : 1732);
     FillCommonImage(f);
-    const int sp[] = {17, 12, 6, 2};
-    for (int i = 0; i < 4; ++i)
-        f.Ee(11 + i, sp[i]);
-    f.EeWord(15, 500);
-    f.EeWord(17, 1000);
-    f.EeWord(19, 1500);
-    f.Ee(30, 7);
-    f.Ee(31, 4);
-    f.EeWord(34, 4000);
+    f.EeThresholds(11, 15, {17, 12, 6, 2, 500, 1000, 1500});
+    f.EeThresholds(30, 34, {7, 4, 0, 0, 4000, 0, 0});
     f.Put(131, 60);
     if (is95) {
         f.Trace(132, 1680, 21, 90, 31);
