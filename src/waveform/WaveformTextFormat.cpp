@@ -108,6 +108,7 @@ QStringList TailLines(const WaveformTextFields& t) {
 
 constexpr int kHeadValueLines = 20; // lines 3 to 22
 constexpr int kTailValueLines = 26; // lines 25 to 50
+constexpr int kOutput1Line = 5;     // line 30 among those: its unit word stands before the "="
 
 // Reads the value lines of a text file in order, each the text after its first "=", trimmed.
 class ValueLines {
@@ -229,11 +230,18 @@ std::optional<QByteArray> CommentBytes(const QString& comments, QString* why) {
 }
 
 std::optional<QString> CommentText(const QByteArray& tail, QString* why) {
-    if (tail.size() > kMaxCommentBytes || tail.contains('\0')) {
+    const auto notComments = [why] {
         Say(why, QStringLiteral("What follows the samples is not comments."));
         return std::nullopt;
-    }
-    return Normalised(QString::fromLatin1(tail));
+    };
+    if (tail.size() > kMaxCommentBytes || tail.contains('\0'))
+        return notComments();
+    const QString text = Normalised(QString::fromLatin1(tail));
+    // Lone CRs and LFs come back as CR LF when the file is saved again: comments that would not
+    // fit a tail then are no comments our program wrote.
+    if (text.size() + text.count(QLatin1Char('\n')) > kMaxCommentBytes)
+        return notComments();
+    return text;
 }
 
 std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QString& path,
@@ -307,6 +315,8 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
         return unreadable(QStringLiteral("A setting line after the comments is missing or has "
                                          "no \"=\"."));
     ReadTail(tail, t);
+    t.currentOutput =
+        lines.at(end + 1 + kOutput1Line).startsWith(OutputWord(true), Qt::CaseInsensitive);
     file.FWVersion = t.firmwareVersion;
 
     std::vector<uint8_t> samples;
