@@ -1,10 +1,11 @@
 // Waveform data files as users hand them over: any bytes, read as the recall command reads them
 // (the first byte tells the binary formats from text). A refused file is an answer, not a
-// fault; an accepted one must show in either temperature unit without harm, and a binary one
+// fault; an accepted one must show and draw in either unit without harm, and a binary one
 // must be saved again as bytes that read back to the very same content.
 
 #include "support/TestEnvironment.h"
 #include "waveform/RecalledWaveform.h"
+#include "waveform/TracePlot.h"
 #include "waveform/WaveformFile.h"
 
 #include <QByteArray>
@@ -22,6 +23,19 @@ void CheckRecall(const WaveformFile& file, bool fahrenheit) {
         for (int32_t sample : trace.Samples)
             if (sample < 0 || sample > 255)
                 abort();
+    // And drawn as the viewer draws it: a trace of any length against its file's timing.
+    for (const WaveformTrace& trace : r.Traces)
+        for (int zoom : {5, 100})
+            for (bool extended : {false, true}) {
+                PlotOptions o;
+                o.Zoom = zoom;
+                o.ExtendedRange = extended;
+                o.DistanceUnit = fahrenheit ? 3 : 1;
+                const TracePlot plot = PlotDataRows(trace, r.Source, o);
+                for (const PlotRow& row : plot.Rows)
+                    if (row.Row < 1 || row.Row > trace.SampleCount())
+                        abort();
+            }
 }
 } // namespace
 

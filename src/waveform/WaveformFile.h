@@ -91,10 +91,6 @@ struct WaveformFile {
     bool operator==(const WaveformFile&) const = default;
 };
 
-// Comments longer than this are not taken: no comment box holds more, and a longer tail on a
-// binary file is not comments.
-inline constexpr int kMaxCommentCharacters = 32767;
-
 // The file's bytes. Fails (nullopt, *why says what) when the content does not fit its format: a
 // binary format for a frequency class it cannot hold, traces of the wrong length or count, a
 // sample outside 0 to 255, an EEPROM image of the wrong size, too long comments. `path` is the

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <cmath>
 
 namespace {
 // Test and noise-measurement locations, and values that have lines of their own elsewhere.
@@ -25,7 +26,7 @@ const QStringList kLeftOut = {
 };
 
 QString Plain(double value) {
-    if (value == static_cast<double>(static_cast<int64_t>(value)))
+    if (std::isfinite(value) && std::abs(value) < 1e15 && value == std::trunc(value))
         return QString::number(static_cast<int64_t>(value));
     return QString::number(value, 'g', 10);
 }

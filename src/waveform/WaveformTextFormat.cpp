@@ -309,6 +309,10 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     if (end >= lines.size())
         return unreadable(QStringLiteral("The comments have no end mark."));
     file.Comments = lines.mid(reader.Next(), end - reader.Next()).join(QLatin1Char('\n'));
+    // A file that could not be saved again is not one the program wrote.
+    if (file.Comments.size() > kMaxCommentBytes)
+        return unreadable(
+            QStringLiteral("The comments are longer than %1 characters.").arg(kMaxCommentBytes));
     reader.Skip(end + 1);
     QStringList tail;
     if (!reader.Take(kTailValueLines, tail))

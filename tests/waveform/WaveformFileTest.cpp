@@ -302,7 +302,8 @@ TEST(WaveformFileRecall, Format5HandMadeShowsTheSensorItCameFrom) {
 
 TEST(WaveformFileRecall, Format4HandMadeByFrequencyClass) {
     // 142 firmware 4 keeps a short-ping set of its own; firmware 5 and code 102 firmware 16 take
-    // the image's; code 102 firmware 4 its built-in set, stage 2 at 3750 ticks.
+    // the image's; code 102 firmware 4 its built-in set, stage 2 at 3750 ticks. Before firmware 60
+    // there is no gain switch: the words it later lives in are not read as one.
     const std::array<double, 4> imageSp{2.92, 2.34, 1.72, 1.41};
     const std::array<double, 3> imageSpSteps{200.0, 400.0, 600.0};
     const std::array<double, 4> lp150{1.88, 1.56, 0.0, 0.0};
@@ -327,7 +328,7 @@ TEST(WaveformFileRecall, Format4HandMadeByFrequencyClass) {
            39272.0,
            {1.88, 1.56, 0.0, 0.0},
            {3200.0, kOffStage, kOffStage},
-           3000,
+           0,
            21,
            90,
            31,
@@ -338,25 +339,16 @@ TEST(WaveformFileRecall, Format4HandMadeByFrequencyClass) {
          "X-530/150",
          "milliAmps",
          2,
-         {{0,
-           70.0,
-           18676.0,
-           {2.97, 2.50, 2.03, 1.46},
-           {785.6, 876.0, 982.8},
-           1500,
-           22,
-           91,
-           32,
-           800},
-          {1, 70.0, 18676.0, lp150, lp150Steps, 3000, 23, 92, 33, 800}}},
+         {{0, 70.0, 18676.0, {2.97, 2.50, 2.03, 1.46}, {785.6, 876.0, 982.8}, 0, 22, 91, 32, 800},
+          {1, 70.0, 18676.0, lp150, lp150Steps, 0, 23, 92, 33, 800}}},
         {142,
          5,
          1732,
          "X-530/150",
          "milliAmps",
          2,
-         {{0, 70.0, 18676.0, imageSp, imageSpSteps, 1500, 22, 91, 32, 800},
-          {1, 70.0, 18676.0, lp150, lp150Steps, 3000, 23, 92, 33, 800}}},
+         {{0, 70.0, 18676.0, imageSp, imageSpSteps, 0, 22, 91, 32, 800},
+          {1, 70.0, 18676.0, lp150, lp150Steps, 0, 23, 92, 33, 800}}},
         {102,
          4,
          1732,
@@ -368,20 +360,20 @@ TEST(WaveformFileRecall, Format4HandMadeByFrequencyClass) {
            18676.0,
            {2.50, 2.03, 0.0, 0.0},
            {1500.0, kOffStage, kOffStage},
-           1500,
+           0,
            22,
            91,
            32,
            800},
-          {1, 70.0, 18676.0, lp150, lp150Steps, 3000, 23, 92, 33, 800}}},
+          {1, 70.0, 18676.0, lp150, lp150Steps, 0, 23, 92, 33, 800}}},
         {102,
          16,
          1732,
          "X-510/150",
          "Volts",
          2,
-         {{0, 70.0, 18676.0, imageSp, imageSpSteps, 1500, 22, 91, 32, 800},
-          {1, 70.0, 18676.0, lp150, lp150Steps, 3000, 23, 92, 33, 800}}},
+         {{0, 70.0, 18676.0, imageSp, imageSpSteps, 0, 22, 91, 32, 800},
+          {1, 70.0, 18676.0, lp150, lp150Steps, 0, 23, 92, 33, 800}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " fw " << c.fw);
