@@ -3,8 +3,9 @@
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
-#include "sensitivity/SensitivityModule.h"
+#include "core/ShownSensitivity.h"
 #include "core/UserSelections.h"
+#include "sensitivity/SensitivityModule.h"
 #include "sensitivity/ThresholdModule.h"
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
@@ -158,8 +159,8 @@ void frmMain::DisplaySamplingSettings(Sensor& s) {
     SelectData(cboTriggerMode, s.SoftwareTriggerMode() ? 1 : 0);
     const int32_t timeout = s.NoEchoTimeout();
     txtNoEchoTimeout->setText(QString::number(timeout));
-    lblNoEchoTime->setText(rate > 0 ? QStringLiteral("(%1 sec)").arg(Fixed(timeout / rate, "##0.00"))
-                                    : QString());
+    lblNoEchoTime->setText(
+        rate > 0 ? QStringLiteral("(%1 sec)").arg(Fixed(timeout / rate, "##0.00")) : QString());
 }
 
 void frmMain::DisplayMiscSettings(Sensor& s) {
@@ -179,10 +180,10 @@ void frmMain::DisplayMiscSettings(Sensor& s) {
     const bool ectc = s.EnhancedCloseTargetCheck();
     chkECTC->setChecked(ectc);
     chkECTC->setText(OndoModule::MinimumSensingRangeText(
-        m_record, Selections().DistanceUnits, DisplayTables::DistanceFactor(Selections().DistanceUnits),
-        [](double v) {
-            return DisplayTables::FormatNumber(v,
-                                               DisplayTables::DistanceFormat(Selections().DistanceUnits));
+        m_record, Selections().DistanceUnits,
+        DisplayTables::DistanceFactor(Selections().DistanceUnits), [](double v) {
+            return DisplayTables::FormatNumber(
+                v, DisplayTables::DistanceFormat(Selections().DistanceUnits));
         }));
     mnuAbsoluteTargetStrength->setChecked(s.AbsoluteTargetStrength());
     RedisplayTemperatures();
@@ -268,12 +269,9 @@ void frmMain::FillSensitivityList(const SensitivityScheme& shown) {
     cboSensitivity->clear();
     for (const SensitivityScheme& scheme : m_applicable)
         cboSensitivity->addItem(scheme.Name());
-    QString name = FindMatchingSchemeName(m_applicable, shown);
-    if (name.isEmpty()) {
-        name = ModelControlsFor(m_record).longPingGain ? QStringLiteral("Custom")
-                                                       : QStringLiteral("Invalid");
+    const QString name = ShownSensitivityName(m_applicable, shown, ModelControlsFor(m_record));
+    if (cboSensitivity->findText(name) < 0)
         cboSensitivity->addItem(name);
-    }
     cboSensitivity->setCurrentIndex(cboSensitivity->findText(name));
 }
 
