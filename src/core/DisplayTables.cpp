@@ -1,6 +1,7 @@
 #include "core/DisplayTables.h"
 
 #include "base/Numbers.h"
+#include "sensor/TemperatureConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +19,29 @@ constexpr DistanceUnit kDistanceUnits[] = {
     {"m", "##0.0000", 0.0254},
 };
 
-const DistanceUnit& Unit(int unit) { return kDistanceUnits[(unit >= 0 && unit <= 3) ? unit : 1]; }
+const DistanceUnit& Unit(int unit) {
+    return kDistanceUnits[(unit >= 0 && unit <= 3) ? unit : 1];
+}
 } // namespace
 
-QString DisplayTables::DistanceUnitName(int unit) { return QString::fromLatin1(Unit(unit).name); }
-QString DisplayTables::DistanceFormat(int unit) { return QString::fromLatin1(Unit(unit).format); }
-double DisplayTables::DistanceFactor(int unit) { return Unit(unit).factor; }
-QString DisplayTables::TemperatureFormat(int) { return QStringLiteral("##0.0"); }
+QString DisplayTables::DistanceUnitName(int unit) {
+    return QString::fromLatin1(Unit(unit).name);
+}
+QString DisplayTables::DistanceFormat(int unit) {
+    return QString::fromLatin1(Unit(unit).format);
+}
+double DisplayTables::DistanceFactor(int unit) {
+    return Unit(unit).factor;
+}
+QString DisplayTables::TemperatureFormat(int) {
+    return QStringLiteral("##0.0");
+}
+
+QString DisplayTables::TemperatureText(int32_t count, bool lowVoltage, bool fahrenheit) {
+    const double celsius = TemperatureConversion::CountToCelsius(count, lowVoltage);
+    return FormatNumber(fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
+                        TemperatureFormat(fahrenheit ? 1 : 0));
+}
 
 QString DisplayTables::VersionText(int major, int minor) {
     return QStringLiteral("%1.%2").arg(major).arg(minor, 2, 10, QLatin1Char('0'));

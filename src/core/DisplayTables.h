@@ -18,6 +18,9 @@ QString DistanceFormat(int unit);
 // Inches → the unit (2.54, 1, 1/12, 0.0254).
 double DistanceFactor(int unit);
 QString TemperatureFormat(int unit);
+// A temperature count as the main window's read-out shows it: degrees C or F, one decimal
+// ("19.9"), without the unit.
+QString TemperatureText(int32_t count, bool lowVoltage, bool fahrenheit);
 inline const QString kWideFormat = QStringLiteral("#####0.00");
 inline const QString kNarrowFormat = QStringLiteral("##0.00");
 

@@ -15,6 +15,15 @@ std::optional<std::vector<uint8_t>> Bytes(const WaveformTrace& trace) {
 }
 } // namespace
 
+std::optional<QString> DataFileRefusal(const WaveformSource& source) {
+    if (ChooseWaveformFileFormat(source.FWVersion, source.SensorCode) !=
+            WaveformFileFormat::kText &&
+        BinaryTraceLength(source.ModelFreq) == 0)
+        return QStringLiteral("Waveform files hold 95 kHz and 150 kHz sensors only; the text "
+                              "export keeps this capture.");
+    return std::nullopt;
+}
+
 std::optional<WaveformFile> CaptureWaveformFile(Sensor& sensor, const ShownCapture& c,
                                                 const WindowFieldsSource& windowFields,
                                                 QString* why) {
@@ -25,17 +34,15 @@ std::optional<WaveformFile> CaptureWaveformFile(Sensor& sensor, const ShownCaptu
     file.TemperatureValue = c.Source.TemperatureValue;
     file.Comments = c.Comments;
 
+    if (const std::optional<QString> refusal = DataFileRefusal(c.Source)) {
+        if (why)
+            *why = *refusal;
+        return std::nullopt;
+    }
     std::vector<int32_t> stored;
     if (file.Format == WaveformFileFormat::kText) {
         stored = {c.ShownTrace};
     } else {
-        const int32_t n = BinaryTraceLength(c.Source.ModelFreq);
-        if (n == 0) {
-            if (why)
-                *why = QStringLiteral("Waveform files hold 95 kHz and 150 kHz sensors only; "
-                                      "Save Data as Text keeps this capture.");
-            return std::nullopt;
-        }
         if (file.Format == WaveformFileFormat::kImage256)
             stored = {0, 1, 2, 3};
         else

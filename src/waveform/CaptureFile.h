@@ -28,6 +28,11 @@ struct ShownCapture {
 // to the caller.
 using WindowFieldsSource = std::function<WaveformTextFields(Sensor&)>;
 
+// Why no data file can hold a capture of this sensor, known before the capture is taken: the
+// binary format its firmware and model call for cannot hold its frequency class. nullopt when a
+// data file can hold it.
+std::optional<QString> DataFileRefusal(const WaveformSource& source);
+
 // The file of a capture: formats 4 and 5 read the sensor's EEPROM now (128 or 256 bytes);
 // format 3 asks `windowFields`. nullopt (and *why) when the capture does not fit its format (a
 // frequency class the binary formats cannot hold, a trace of another length). Link errors go

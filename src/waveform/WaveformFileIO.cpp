@@ -1,5 +1,7 @@
 #include "waveform/WaveformFileIO.h"
 
+#include "core/DisplayTables.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -61,6 +63,16 @@ std::optional<QByteArray> ReadWaveformFileBytes(const QString& path, QString* er
         return std::nullopt;
     }
     return bytes;
+}
+
+QString CannotInterpretMessage(const QString& path, const QByteArray& bytes) {
+    const bool binary = !bytes.isEmpty() && (bytes.at(0) == WaveformFileFormat::kImage128 ||
+                                             bytes.at(0) == WaveformFileFormat::kImage256);
+    const QString kind =
+        binary ? DisplayTables::kFamilyLabelInSentence : QStringLiteral("an X-510");
+    return QStringLiteral("The file \"%1\" cannot be interpreted. It may not be %2 Ultrasonic Data "
+                          "file, or it may have been corrupted.")
+        .arg(path, kind);
 }
 
 std::optional<WaveformFile> LoadWaveformFile(const QString& path, QString* why) {

@@ -23,5 +23,10 @@ bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* error 
 // cannot be read or is too big.
 std::optional<QByteArray> ReadWaveformFileBytes(const QString& path, QString* error = nullptr);
 
+// What the viewer says of a file it cannot show, given the bytes read from it (none when it
+// could not be read): a file whose first byte marks a binary format is named as the product
+// family's data file, anything else as a text data file.
+QString CannotInterpretMessage(const QString& path, const QByteArray& bytes);
+
 // Reads and parses a waveform file of any format.
 std::optional<WaveformFile> LoadWaveformFile(const QString& path, QString* why = nullptr);

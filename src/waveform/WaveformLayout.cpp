@@ -1,5 +1,7 @@
 #include "waveform/WaveformLayout.h"
 
+#include "waveform/WaveformTrace.h"
+
 namespace {
 constexpr int32_t kTextFileFormat = 3;
 
@@ -16,6 +18,10 @@ int32_t WaveformTabCount(int32_t sensorCode, int32_t fwVersion, int32_t fileForm
     if (fileFormat != kTextFileFormat && HasBuiltInShortPing(sensorCode, fwVersion))
         return 2;
     return 1;
+}
+
+int32_t FirstShownTrace(int32_t tabCount) {
+    return tabCount == TraceIndex::kCount ? TraceIndex::kShortCombined : 0;
 }
 
 QStringList WaveformTabCaptions(int32_t tabCount, bool factoryMode, int32_t fileFormat) {

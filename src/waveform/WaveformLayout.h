@@ -12,6 +12,10 @@
 // fileFormat: 0 for a live capture, else the data file's format number.
 int32_t WaveformTabCount(int32_t sensorCode, int32_t fwVersion, int32_t fileFormat);
 
+// The trace the viewer shows first after a capture or a recall: "Short Pings Combined" with six
+// tabs, else the first.
+int32_t FirstShownTrace(int32_t tabCount);
+
 // The tab captions of a layout, one per tab. In normal mode the four single-gain tabs of the
 // six have empty captions: users see only the combined traces.
 QStringList WaveformTabCaptions(int32_t tabCount, bool factoryMode, int32_t fileFormat);

@@ -181,7 +181,7 @@ TEST_F(CliCommands, HelpNamesEveryCommandAndEachCommandHasItsOwn) {
     const Result all = Run({"--help"});
     EXPECT_EQ(all.code, 0);
     for (const char* command : {"ports", "search", "status", "read", "write", "dump", "settings",
-                                "change-id", "capture"}) {
+                                "change-id", "capture", "waveform"}) {
         EXPECT_TRUE(all.out.contains(QStringLiteral("  %1").arg(command))) << command;
         const Result one = Run({command, "--help"});
         EXPECT_EQ(one.code, 0) << command;
@@ -227,6 +227,9 @@ TEST_F(CliCommands, UsageAndInputErrorsWriteNothing) {
         {{"settings", "program", "--id", "1", garbled}, ""},
         {{"change-id", "--id", "1", "33"}, "change-id takes one new ID tag from 1 to 32"},
         {{"capture", "--id", "3", "--short"}, "sends no short-ping waveform"},
+        {{"capture", "--id", "1", "--out", dir.filePath("echo.plot"), "--short"},
+         "--short and --high-gain pick the trace --csv writes"},
+        {{"waveform"}, "waveform takes one FILE"},
         {{"change-id", "--id", "1", "2"}, "ID tag 2 is in use on the bus"},
         {{"status"}, "3 sensors answer (ID tags 1, 2, 3): name one with --id"},
     };

@@ -14,11 +14,12 @@ const QStringList kValueOptions = {
     QStringLiteral("port"),  QStringLiteral("device"),   QStringLiteral("id"),
     QStringLiteral("range"), QStringLiteral("interval"), QStringLiteral("csv"),
     QStringLiteral("out"),   QStringLiteral("units"),    QStringLiteral("temperature"),
+    QStringLiteral("text"),  QStringLiteral("trace"),    QStringLiteral("zoom"),
 };
 const QStringList kFlags = {
-    QStringLiteral("json"),  QStringLiteral("help"), QStringLiteral("one"),
-    QStringLiteral("watch"), QStringLiteral("raw"),  QStringLiteral("short"),
-    QStringLiteral("high-gain"),
+    QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),
+    QStringLiteral("watch"),     QStringLiteral("raw"),      QStringLiteral("short"),
+    QStringLiteral("high-gain"), QStringLiteral("extended"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.

@@ -58,13 +58,33 @@ const QList<CommandHelp>& Commands() {
          "The window's settings files: save writes the sensor's settings as File > Save "
          "Settings does; program recalls a file as File > Recall Settings does and programs it.",
          {QStringLiteral("id")}},
-        {"capture", "capture [--id N] [--short] [--high-gain] [--csv OUT]",
+        {"capture",
+         "capture [--id N] [--short] [--high-gain] [--csv OUT] [--out FILE] [--text FILE]",
          "One waveform from the sensor (the long ping at low gain unless --short or "
          "--high-gain pick another, where the sensor has it), with the other sensors silenced "
          "around the transfer as the viewer does. Writes the rows the viewer draws for it at "
-         "full zoom: row, distance, signal volts and threshold volts (to OUT, or stdout).",
+         "full zoom: row, distance, signal volts and threshold volts (to OUT, or stdout).\n\n"
+         "--out FILE and --text FILE capture every trace of the sensor's layout as the viewer's "
+         "Refresh does and save them as its Save Data (format 5, 4 or 3 by firmware and model; "
+         "\".plot\" is added to a name without extension) and Save Data as Text (\".txt\" is "
+         "added unless the name ends in it) do. The rows then go to --csv OUT only, for the trace "
+         "--short and --high-gain pick; stdout stays empty. A sensor whose data file format "
+         "cannot hold its frequency (210 kHz from firmware 60 on) is refused before it is "
+         "captured, and nothing is written. Files are replaced only when complete.",
          {QStringLiteral("id"), QStringLiteral("short"), QStringLiteral("high-gain"),
-          QStringLiteral("csv")}},
+          QStringLiteral("csv"), QStringLiteral("out"), QStringLiteral("text")}},
+        {"waveform",
+         "waveform FILE [--csv OUT [--trace N] [--zoom PERCENT] [--extended]] [--text OUT]",
+         "A saved waveform data file (any format), recalled as the viewer recalls it; no port "
+         "is opened. --csv writes the rows the viewer draws for trace N (0 to 5 with six tabs: "
+         "short low, short high, long low, long high gain, short and long combined; 0 short "
+         "and 1 long with two; default the tab the viewer shows first: 4 with six tabs, else "
+         "0) at PERCENT zoom (5 to 100, default 100), every 95 kHz sample with --extended. "
+         "--text writes the viewer's Save Data as Text of the file (\".txt\" is added unless "
+         "the name ends in it). One of them or both. A file that cannot be read as waveform data "
+         "is exit code 2, with the reason.",
+         {QStringLiteral("trace"), QStringLiteral("zoom"), QStringLiteral("extended"),
+          QStringLiteral("csv"), QStringLiteral("text")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

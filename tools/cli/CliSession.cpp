@@ -122,17 +122,8 @@ EntryContext CliSession::Context(const SensorDependentValues& record) const {
     EntryContext c;
     c.record = record;
     c.limits = EditLimitsFor(record);
-    c.distanceUnit = Selections().DistanceUnits;
-    if (const std::optional<QString> units = m_args.Value(QStringLiteral("units")))
-        c.distanceUnit = DistanceUnitNamed(*units);
-    c.fahrenheit = Selections().TemperatureUnits != 0;
-    if (const std::optional<QString> t = m_args.Value(QStringLiteral("temperature"))) {
-        if (t->compare(QLatin1String("C"), Qt::CaseInsensitive) != 0 &&
-            t->compare(QLatin1String("F"), Qt::CaseInsensitive) != 0)
-            throw CliFailure{kExitUsage,
-                             QStringLiteral("--temperature takes C or F, not \"%1\"").arg(*t)};
-        c.fahrenheit = t->compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
-    }
+    c.distanceUnit = DistanceUnit();
+    c.fahrenheit = Fahrenheit();
     // The distance messages quote the window's close-target box by its caption.
     const int unit = c.distanceUnit;
     c.closeTargetCaption = OndoModule::MinimumSensingRangeText(
@@ -140,6 +131,23 @@ EntryContext CliSession::Context(const SensorDependentValues& record) const {
             return DisplayTables::FormatNumber(v, DisplayTables::DistanceFormat(unit));
         });
     return c;
+}
+
+int CliSession::DistanceUnit() const {
+    if (const std::optional<QString> units = m_args.Value(QStringLiteral("units")))
+        return DistanceUnitNamed(*units);
+    return Selections().DistanceUnits;
+}
+
+bool CliSession::Fahrenheit() const {
+    const std::optional<QString> t = m_args.Value(QStringLiteral("temperature"));
+    if (!t)
+        return Selections().TemperatureUnits != 0;
+    if (t->compare(QLatin1String("C"), Qt::CaseInsensitive) != 0 &&
+        t->compare(QLatin1String("F"), Qt::CaseInsensitive) != 0)
+        throw CliFailure{kExitUsage,
+                         QStringLiteral("--temperature takes C or F, not \"%1\"").arg(*t)};
+    return t->compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
 }
 
 CliFailure CliSession::Failure(const KestaError& e) const {

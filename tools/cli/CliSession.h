@@ -33,6 +33,10 @@ public:
 
     // The window's units (stored selections, or --units / --temperature) and the sensor's limits.
     EntryContext Context(const SensorDependentValues& record) const;
+    // The distance unit (0 cm, 1 in, 2 ft, 3 m) and the temperature unit alone, for work
+    // without a sensor.
+    int DistanceUnit() const;
+    bool Fahrenheit() const;
     static SensorDependentValues RecordOf(Sensor& sensor);
 
     // Runs a bus operation, turning the link's errors into exit codes: a port that takes no byte

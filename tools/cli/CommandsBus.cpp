@@ -8,7 +8,6 @@
 #include "core/UserSelections.h"
 #include "link/LinkErrors.h"
 #include "link/PortTable.h"
-#include "sensor/TemperatureConversion.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -255,11 +254,8 @@ int CliCommands::Status(const Arguments& args) {
         line.distance = r.targetDetected
                             ? DisplayTables::DistanceText(r.range, context.distanceUnit)
                             : QString();
-        const double celsius =
-            TemperatureConversion::CountToCelsius(r.temperature, record.LowVoltage);
-        line.temperature = DisplayTables::FormatNumber(
-            context.fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(celsius) : celsius,
-            QStringLiteral("##0.0"));
+        line.temperature =
+            DisplayTables::TemperatureText(r.temperature, record.LowVoltage, context.fahrenheit);
         line.output = hasOutput ? OutputText(r, output) : QString();
         if (json) {
             QJsonObject o{{QStringLiteral("time"), line.time},

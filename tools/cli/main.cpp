@@ -69,6 +69,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("settings"), CliCommands::Settings},
         {QStringLiteral("change-id"), CliCommands::ChangeId},
         {QStringLiteral("capture"), CliCommands::Capture},
+        {QStringLiteral("waveform"), CliCommands::Waveform},
     };
     return commands.value(args.command)(args);
 }

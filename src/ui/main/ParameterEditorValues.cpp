@@ -6,6 +6,7 @@
 #include "core/EditValues.h"
 #include "core/FieldRanges.h"
 #include "core/ModelControls.h"
+#include "core/ShownSensitivity.h"
 #include "core/UserSelections.h"
 #include "sensitivity/SensitivityModule.h"
 #include "sensor/TemperatureConversion.h"
@@ -406,36 +407,7 @@ void ParameterEditor::MarkSensitivity() {
     if (!w.m_ready || m_marking || w.cboSensitivity->count() == 0)
         return;
     const ModelControls c = ModelControlsFor(w.m_record);
-    const EditedParameters v = Collect();
-    SensitivityScheme shown;
-    shown.SetLpThresh1(v.thresh[0]);
-    shown.SetLpThresh2(v.thresh[1]);
-    shown.SetLpThresh3(v.thresh[2]);
-    shown.SetLpThresh4(v.thresh[3]);
-    shown.SetLpThresh2Time(v.threshTime[0]);
-    shown.SetLpThresh3Time(v.threshTime[1]);
-    shown.SetLpThresh4Time(v.threshTime[2]);
-    shown.SetLockOutLp(v.lockOutLp);
-    shown.SetGainSwitchUsecLp(v.gainSwitchUsecLp);
-    if (c.shortPing) {
-        shown.SetSpThresh1(v.spThresh[0]);
-        shown.SetSpThresh2(v.spThresh[1]);
-        shown.SetSpThresh3(v.spThresh[2]);
-        shown.SetSpThresh4(v.spThresh[3]);
-        shown.SetSpThresh2Time(v.spThreshTime[0]);
-        shown.SetSpThresh3Time(v.spThreshTime[1]);
-        shown.SetSpThresh4Time(v.spThreshTime[2]);
-        shown.SetLockoutSpTemp1(v.lockoutSpTemp[0]);
-        shown.SetLockoutSpTemp2(v.lockoutSpTemp[1]);
-        shown.SetLockoutSpTemp3(v.lockoutSpTemp[2]);
-        shown.SetGainSwitchUsecSp(v.gainSwitchUsecSp);
-        shown.SetAlternateCrossovers(v.alternateCrossovers);
-    }
-    if (c.transmitPower)
-        shown.SetXmit10V(v.xmit10V);
-    QString name = FindMatchingSchemeName(w.m_applicable, shown);
-    if (name.isEmpty())
-        name = c.longPingGain ? QStringLiteral("Custom") : QStringLiteral("Invalid");
+    const QString name = ShownSensitivityName(w.m_applicable, SchemeOfParameters(Collect(), c), c);
     m_marking = true;
     if (w.cboSensitivity->findText(name) < 0)
         w.cboSensitivity->addItem(name);

@@ -3,6 +3,7 @@
 #include "core/DisplayTables.h"
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
+#include "core/ShownSensitivity.h"
 #include "core/UserSelections.h"
 #include "sensitivity/SensitivityModule.h"
 #include "sensitivity/ThresholdModule.h"
@@ -268,12 +269,9 @@ void frmMain::FillSensitivityList(const SensitivityScheme& shown) {
     cboSensitivity->clear();
     for (const SensitivityScheme& scheme : m_applicable)
         cboSensitivity->addItem(scheme.Name());
-    QString name = FindMatchingSchemeName(m_applicable, shown);
-    if (name.isEmpty()) {
-        name = ModelControlsFor(m_record).longPingGain ? QStringLiteral("Custom")
-                                                       : QStringLiteral("Invalid");
+    const QString name = ShownSensitivityName(m_applicable, shown, ModelControlsFor(m_record));
+    if (cboSensitivity->findText(name) < 0)
         cboSensitivity->addItem(name);
-    }
     cboSensitivity->setCurrentIndex(cboSensitivity->findText(name));
 }
 

@@ -7,7 +7,6 @@
 #include "core/StatusReading.h"
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
-#include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
@@ -173,10 +172,8 @@ QString frmMain::OutputText(Sensor& s) {
 }
 
 QString frmMain::TemperatureText(int32_t count) const {
-    const double c = TemperatureConversion::CountToCelsius(count, m_record.LowVoltage);
-    const bool fahrenheit = Selections().TemperatureUnits != 0;
-    return DisplayTables::FormatNumber(
-        fahrenheit ? TemperatureConversion::CelsiusToFahrenheit(c) : c, QStringLiteral("##0.0"));
+    return DisplayTables::TemperatureText(count, m_record.LowVoltage,
+                                          Selections().TemperatureUnits != 0);
 }
 
 void frmMain::DisplaySensorTemperature() {
