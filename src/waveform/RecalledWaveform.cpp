@@ -177,3 +177,16 @@ RecalledWaveform RecallWaveform(const WaveformFile& file, bool fahrenheit) {
     }
     return r;
 }
+
+WaveformTextExport TextExportOf(const RecalledWaveform& r) {
+    WaveformTextExport e;
+    e.Model = r.Model;
+    e.SensorCode = r.Source.SensorCode;
+    e.FWVersion = r.Source.FWVersion;
+    e.Comments = r.Comments;
+    e.TemperatureValue = r.Source.TemperatureValue;
+    e.Eeprom = r.Eeprom;
+    e.TabCount = r.TabCount;
+    e.Traces = r.Traces;
+    return e;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "waveform/WaveformFile.h"
+#include "waveform/WaveformTextExport.h"
 #include "waveform/WaveformTrace.h"
 
 #include <QString>
@@ -39,6 +40,9 @@ struct RecalledWaveform {
 // from the number of samples; the temperature count worked back from the temperature shown
 // (20 °C when it does not read as one); no range calibration (the file does not keep it).
 RecalledWaveform RecallWaveform(const WaveformFile& file, bool fahrenheit);
+
+// The text export of a recalled file, with its comments.
+WaveformTextExport TextExportOf(const RecalledWaveform& r);
 
 // The frequency class a text file's trace came from when its model is not known, by its length.
 int32_t ModelFreqForSampleCount(size_t samples);

@@ -70,15 +70,7 @@ void WriteRows(const RowsRequest& request, const QString& path, const RecalledWa
 
 void WriteText(const RecalledWaveform& r, const QString& chosen) {
     const QString path = TextExportPath(chosen);
-    WaveformTextExport data;
-    data.Model = r.Model;
-    data.SensorCode = r.Source.SensorCode;
-    data.FWVersion = r.Source.FWVersion;
-    data.Comments = r.Comments;
-    data.TemperatureValue = r.Source.TemperatureValue;
-    data.Eeprom = r.Eeprom;
-    data.TabCount = r.TabCount;
-    data.Traces = r.Traces;
+    const WaveformTextExport data = TextExportOf(r);
     Settings catalogue;
     BuildParameterCatalogue(catalogue);
     QString error;

@@ -144,7 +144,7 @@ void frmAcousticSignal::RefreshChart() {
             }
         }
         if (complete) {
-            tabTraces->setCurrentIndex(m_tabCount == kTabs ? TraceIndex::kShortCombined : 0);
+            tabTraces->setCurrentIndex(FirstShownTrace(m_tabCount));
             if (RestartsAfterCapture(v.model, v.source.FWVersion))
                 s->Boot();
             SetProgress(100);

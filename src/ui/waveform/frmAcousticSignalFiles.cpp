@@ -10,6 +10,7 @@
 #include "ui/waveform/AcousticSignalHost.h"
 #include "ui/waveform/frmAcousticSignal.h"
 #include "waveform/WaveformFileIO.h"
+#include "waveform/WaveformLayout.h"
 #include "waveform/WaveformTextExport.h"
 
 #include <QAction>
@@ -29,20 +30,6 @@ constexpr int kFileAccessError = 75;
 QString StartFolder() {
     const QString last = Selections().LastFilePath;
     return last.isEmpty() ? QDir::currentPath() : QFileInfo(last).absolutePath();
-}
-
-bool IsBinaryFormat(const QByteArray& bytes) {
-    return !bytes.isEmpty() && (bytes.at(0) == WaveformFileFormat::kImage128 ||
-                                bytes.at(0) == WaveformFileFormat::kImage256);
-}
-
-QString CannotInterpret(const QString& path, bool binary) {
-    return QStringLiteral("The file \"") + path + QStringLiteral("\" cannot be ") +
-           (binary ? QStringLiteral("interpreted. It may not be ") +
-                         DisplayTables::kFamilyLabelInSentence +
-                         QStringLiteral(" Ultrasonic Data file, or it may have been corrupted.")
-                   : QStringLiteral("interpreted. It may not be an X-510 Ultrasonic Data file, "
-                                    "or it may have been corrupted."));
 }
 
 void FileNotSaved(int number, const QString& reason) {
@@ -143,14 +130,7 @@ void frmAcousticSignal::SaveDataAsText() {
 void frmAcousticSignal::WriteTextFile(const QString& path) {
     WaveformTextExport data;
     if (m_recalled) {
-        const RecalledWaveform& r = *m_recalled;
-        data.Model = r.Model;
-        data.SensorCode = r.Source.SensorCode;
-        data.FWVersion = r.Source.FWVersion;
-        data.TemperatureValue = r.Source.TemperatureValue;
-        data.Eeprom = r.Eeprom;
-        data.TabCount = r.TabCount;
-        data.Traces = r.Traces;
+        data = TextExportOf(*m_recalled);
         data.Comments = txtUserComments->toPlainText();
     } else {
         const std::shared_ptr<Sensor> held = m_app.SensorRef(m_host.SelectedIDTag());
@@ -192,11 +172,10 @@ bool frmAcousticSignal::RecallFile(const QString& path) {
         file = ParseWaveformFile(*bytes, &why);
     if (!file) {
         // What is on show stays: a file that cannot be read takes nothing away.
-        const bool binary = bytes && IsBinaryFormat(*bytes);
         Prompter::Current().Ask(
             bytes ? QStringLiteral("Recall Ultrasonic Data Error - Recall File")
                   : QStringLiteral("Recall Ultrasonic Data Error - Reading File.."),
-            CannotInterpret(QDir::toNativeSeparators(path), binary || !bytes) +
+            CannotInterpretMessage(QDir::toNativeSeparators(path), bytes.value_or(QByteArray())) +
                 QStringLiteral("\n\n") + why,
             Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return false;
@@ -229,8 +208,7 @@ void frmAcousticSignal::ShowRecalled(const RecalledWaveform& r, const QString& p
     txtUserComments->setEnabled(true);
     txtUserComments->setPlainText(r.Comments);
     ApplyTabs(r.TabCount, r.FileFormat);
-    if (m_tabCount == kTabs)
-        tabTraces->setCurrentIndex(TraceIndex::kShortCombined);
+    tabTraces->setCurrentIndex(FirstShownTrace(m_tabCount));
     RequestPlotAll();
     DrawPending();
     SelectValidTab();
