@@ -3,7 +3,9 @@
 #include <QSettings>
 
 namespace {
-QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
+QSettings Store() {
+    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+}
 
 int ReadInt(QSettings& s, const char* key, int fallback) {
     bool ok = false;
@@ -19,6 +21,9 @@ UserSelections& Selections() {
 
 UserSelections GetUserSelections() {
     QSettings s = Store();
+    // The firmware tool reports through this store from its own process: what it wrote since
+    // this process last looked must be seen.
+    s.sync();
     s.beginGroup(QStringLiteral("UserSelections"));
     UserSelections d;
     UserSelections r;

@@ -27,7 +27,7 @@ public:
     virtual int SensorsOnLine() const = 0;
     // cmdEstablishComm: close the notices, reopen the port, search again.
     virtual void EstablishComm() = 0;
-    // Starts firmware programming (not available yet: the window says so).
+    // Starts firmware programming through the firmware tool.
     virtual void ProgramFirmware() = 0;
     // Runs job as a bus job: now when the bus is free, else once the running job has ended.
     virtual void RunBusJob(QObject* context, const QString& name, std::function<void()> job) = 0;

@@ -56,6 +56,10 @@ public:
     bool ViewerRun() const { return m_viewerRun; }
     // The viewer run: the viewer on the file until the user closes it, then the orderly end.
     void RunViewerAlone();
+    // Runs fn at the end of the next search, inside it (the bus still held), once.
+    void AfterNextSearch(std::function<void()> fn) { m_afterNextSearch = std::move(fn); }
+    // The window is being closed: long waits end at their next turn.
+    bool Closing() const { return m_closing; }
 
     // MainWindowHooks
     bool OpenCommPort(int port) override;
@@ -216,6 +220,7 @@ protected:
 
 private:
     friend class ParameterEditor;
+    friend class FirmwareCommands;
 
     // Clears the ready mark while controls are refilled, so their change signals do not start
     // edit mode, and puts the mark back however the refill ends.
@@ -305,6 +310,8 @@ private:
     QStringList m_arguments;
     SensorDependentValues m_record;
     class AcousticSignalCommands* m_acoustic = nullptr;
+    class FirmwareCommands* m_firmware = nullptr;
+    std::function<void()> m_afterNextSearch;
     bool m_viewerRun = false;
     SensitivitySchemes m_applicable;
     int m_currentIDTag = -1;

@@ -8,6 +8,7 @@
 #include "sensitivity/SchemeTable.h"
 #include "ui/main/AcousticSignalCommands.h"
 #include "ui/main/BusyControls.h"
+#include "ui/main/FirmwareCommands.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
@@ -49,6 +50,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
             [this] { frmSearchOptions(this).exec(); });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
     m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
+    m_firmware = new FirmwareCommands(*this);       // to Program Firmware and Remove USB
     FormLoad();
 }
 
@@ -229,6 +231,8 @@ void frmMain::StartUpStage() {
     for (int i = 0; i < 9; ++i)
         QCoreApplication::processEvents();
     m_ready = true;
+    if (m_afterNextSearch && !m_closing)
+        std::exchange(m_afterNextSearch, {})();
 }
 
 void frmMain::RunSearch() {
@@ -389,7 +393,7 @@ void frmMain::EstablishComm() {
 }
 
 void frmMain::ProgramFirmware() {
-    Message1(QStringLiteral("Firmware programming is not available in this release."));
+    m_firmware->ProgramFirmware();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

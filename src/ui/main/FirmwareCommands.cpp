@@ -1,0 +1,259 @@
+#include "ui/main/FirmwareCommands.h"
+
+#include "base/KestaError.h"
+#include "base/Prompter.h"
+#include "base/Wait.h"
+#include "core/AppState.h"
+#include "core/BootloaderTool.h"
+#include "core/RunOptions.h"
+#include "core/UserSelections.h"
+#include "sensor/RoutineLog.h"
+#include "sensor/Sensor.h"
+#include "ui/main/frmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace {
+constexpr int kStartPollMs = 1000;
+constexpr int kPollMs = 3000;
+constexpr int kShortPollMs = 800;
+constexpr int kShortPollFromPercent = 80;
+constexpr int kStartTimeoutMs = 10000;
+// A slice of a wait: the window repaints and a finished tool is noticed this soon.
+constexpr int kSliceMs = 50;
+constexpr int kPermissionDenied = 70;
+
+QString CountText(int count) {
+    return count == 0 ? QStringLiteral("no") : QString::number(count);
+}
+} // namespace
+
+FirmwareCommands::FirmwareCommands(frmMain& window) : QObject(&window), m_window(window) {
+    setObjectName(QStringLiteral("FirmwareCommands"));
+    m_progressLabel = new QLabel(&window);
+    m_progressLabel->setObjectName(QStringLiteral("lblFirmwareProgress"));
+    m_progress = new QProgressBar(&window);
+    m_progress->setObjectName(QStringLiteral("pbFirmware"));
+    m_progress->setRange(0, 100);
+    m_progress->setMaximumWidth(220);
+    window.statusBar()->addPermanentWidget(m_progressLabel);
+    window.statusBar()->addPermanentWidget(m_progress);
+    m_progressLabel->hide();
+    m_progress->hide();
+    connect(window.mnuProgramFirmware, &QAction::triggered, this,
+            &FirmwareCommands::ProgramFirmware);
+    connect(window.mnuRemoveUSB, &QAction::triggered, this, &FirmwareCommands::RemoveUSB);
+}
+
+void FirmwareCommands::ProgramFirmware() {
+    m_window.RunBusJob(this, QStringLiteral("firmware programming"), [this] { Run(); });
+}
+
+void FirmwareCommands::Run() {
+    RoutineLog log("frmMain.mnuProgramFirmware_Click");
+    const int count = m_window.SensorsOnLine();
+    if (count != 1) {
+        m_window.Message1(
+            QStringLiteral("There must be exactly one unit on line to program firmware."));
+        Prompter::Current().Ask(
+            QStringLiteral("Incorrect number of sensors on-line for firmware programming"),
+            QStringLiteral("There were ") + CountText(count) +
+                QStringLiteral(" sensors detected on line.\nThere must be one and only one sensor "
+                               "on line to program firmware.\nRemove all sensors but the one to "
+                               "be programmed.\nThen refresh the sensor list by selecting >Tools "
+                               ">Search for Sensors."),
+            Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
+    Outcome outcome = Outcome::NotStarted;
+    m_window.setEnabled(false);
+    try {
+        outcome = RunTool();
+    } catch (const KestaError& e) {
+        m_window.setEnabled(true);
+        m_progressLabel->hide();
+        m_progress->hide();
+        if (e.Number() == kPermissionDenied)
+            Prompter::Current().Ask(
+                QString(),
+                QStringLiteral("'Permission Denied' Exeception in mnuProgramFirmware\nIt may have "
+                               "occurred when attempting to copy Bootloader.exe from the \nVS2010 "
+                               "folder to the Ondo App folder, after a programming interruption.\n"
+                               "Going to the task manager 'processes' tab and stopping "
+                               "Bootloader.exe\nonce solved this problem. "));
+        else
+            Prompter::Current().Ask(QStringLiteral("Exeception in mnuProgramFirmware"),
+                                    QStringLiteral("Exeception: ") + e.Description() +
+                                        QStringLiteral(" (Number ") + QString::number(e.Number()) +
+                                        QLatin1Char(')'));
+        Failed(QString());
+        return;
+    }
+    m_window.setEnabled(true);
+    m_progressLabel->hide();
+    m_progress->hide();
+    switch (outcome) {
+    case Outcome::Programmed:
+        m_window.Message1(QStringLiteral("Sensor was successfully programmed."));
+        // The check belongs to the sensor the new search finds, not to the one it replaces.
+        m_window.AfterNextSearch([this] { CheckErrorsAfterSearch(); });
+        m_window.EstablishComm();
+        break;
+    case Outcome::Failed:
+        m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
+        break;
+    case Outcome::Ended:
+        m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
+        Failed(tr("The firmware tool ended without saying whether the sensor was programmed."));
+        break;
+    case Outcome::TimedOut:
+        m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
+        Failed(tr("The firmware tool gave no result within %1 minutes and was stopped.")
+                   .arg(BootloaderTool::TimeLimitMs() / 60000.0, 0, 'f', 1));
+        break;
+    case Outcome::NotStarted:
+    case Outcome::Abandoned:
+        break;
+    }
+}
+
+FirmwareCommands::Outcome FirmwareCommands::RunTool() {
+    const QString program = BootloaderTool::ProgramPath();
+    if (Options().copyBootloader) {
+        QString error;
+        if (!BootloaderTool::CopyDevelopmentCopy(BootloaderTool::DevelopmentCopySource(), program,
+                                                 &error))
+            m_window.Message1(tr("The development copy of the firmware tool was not copied (%1); "
+                                 "the tool in place is used.")
+                                  .arg(error));
+    }
+    m_window.StopStatusTimer();
+    try {
+        m_window.App().Link().CloseCommPort();
+    } catch (const KestaError&) {
+    }
+    Selections().BootloaderCode = QStringLiteral("0");
+    SaveUserSelections(Selections());
+    const QStringList arguments =
+        BootloaderTool::Arguments(m_window.CommPort(), Options().factoryMode);
+
+    QProcess tool;
+    tool.setProgram(program);
+    tool.setArguments(arguments);
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start();
+    if (!tool.waitForStarted(kStartTimeoutMs)) {
+        Prompter::Current().Ask(QStringLiteral("Problem Programming Firmware"),
+                                QDir::toNativeSeparators(program) +
+                                    QStringLiteral(" could not be run."),
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return Outcome::NotStarted;
+    }
+    m_progressLabel->setText(tr("Programming firmware:"));
+    m_progressLabel->show();
+    ShowProgress(0);
+    m_progress->show();
+    const Outcome outcome = Follow(tool);
+    if (outcome == Outcome::Abandoned) {
+        // The program is closing: a tool half-way through a transfer is left to finish it.
+        tool.setParent(nullptr);
+    }
+    return outcome;
+}
+
+FirmwareCommands::Outcome FirmwareCommands::Follow(QProcess& tool) {
+    using Kind = BootloaderTool::Report::Kind;
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = BootloaderTool::TimeLimitMs();
+    int interval = kStartPollMs;
+    bool started = false;
+    for (;;) {
+        const bool running = WaitWhileRunning(tool, interval);
+        Selections() = GetUserSelections();
+        const BootloaderTool::Report report =
+            BootloaderTool::ReadReport(Selections().BootloaderCode);
+        if (report.kind == Kind::Programmed)
+            return Outcome::Programmed;
+        if (report.kind == Kind::Failed)
+            return Outcome::Failed;
+        if (m_window.Closing())
+            return Outcome::Abandoned;
+        if (report.kind == Kind::Progress) {
+            ShowProgress(report.percent);
+            if (!started)
+                interval = kPollMs;
+            started = true;
+            if (report.percent >= kShortPollFromPercent)
+                interval = kShortPollMs;
+        }
+        if (!running)
+            return Outcome::Ended;
+        if (clock.elapsed() > limit) {
+            tool.kill();
+            tool.waitForFinished(kStartTimeoutMs);
+            return Outcome::TimedOut;
+        }
+    }
+}
+
+bool FirmwareCommands::WaitWhileRunning(QProcess& tool, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        if (tool.state() == QProcess::NotRunning || m_window.Closing())
+            break;
+        WaitMs(kSliceMs, true);
+    }
+    return tool.state() != QProcess::NotRunning;
+}
+
+void FirmwareCommands::ShowProgress(int percent) {
+    m_progress->setValue(percent);
+    m_progress->setFormat(QStringLiteral("%p %"));
+}
+
+void FirmwareCommands::Failed(const QString& why) {
+    QString text = QStringLiteral("Programming the sensor's firmware failed.\nCycle the sensor "
+                                  "power and try again.");
+    if (!why.isEmpty())
+        text = why + QStringLiteral("\n\n") + text;
+    Prompter::Current().Ask(QStringLiteral("Program Firmware"), text, Prompter::Buttons::Ok,
+                            Prompter::Icon::Warning);
+}
+
+void FirmwareCommands::CheckErrorsAfterSearch() {
+    Sensor* s = m_window.ShownSensor();
+    if (!s || s->BootloaderOnly())
+        return;
+    try {
+        if (s->Errors() == 0)
+            return;
+        s->SetErrors(0);
+        s->Boot();
+    } catch (const KestaError& e) {
+        m_window.LostCommunicationWithSensor(e.Description());
+        return;
+    }
+    m_window.EstablishComm();
+}
+
+void FirmwareCommands::RemoveUSB() {
+    m_window.RunBusJob(this, QStringLiteral("remove USB connector"), [this] {
+        m_window.StopStatusTimer();
+        try {
+            m_window.App().Link().CloseCommPort();
+        } catch (const KestaError&) {
+        }
+        Prompter::Current().Ask(QStringLiteral("USB Connector Removal"),
+                                QStringLiteral("It is now OK to remove the USB connector"));
+        m_window.InitForNoSensor();
+        m_window.Message1(QStringLiteral("Communications terminated."));
+    });
+}
