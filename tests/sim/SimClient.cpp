@@ -179,3 +179,16 @@ std::unique_ptr<kestasim::SimBus> StartSimJson(const QByteArray& json, bool fast
     f.close();
     return StartSim(path, fast);
 }
+
+std::unique_ptr<kestasim::SimBus> StartSimWithOnly(const char* addLine) {
+    auto bus = StartSim(QStringLiteral("bootloader"));
+    if (!bus)
+        return nullptr;
+    bus->Control(QStringLiteral("remove 1"));
+    const QString reply = bus->Control(QString::fromLatin1(addLine));
+    if (!reply.startsWith(QLatin1String("ok"))) {
+        ADD_FAILURE() << addLine << ": " << reply.toStdString();
+        return nullptr;
+    }
+    return bus;
+}

@@ -60,3 +60,5 @@ bool ChecksumOk(const QByteArray& six);
 std::unique_ptr<kestasim::SimBus> StartSim(const QString& scenario, bool fast = true,
                                            bool instrument = false, const QString& trace = {});
 std::unique_ptr<kestasim::SimBus> StartSimJson(const QByteArray& scenarioJson, bool fast = true);
+// A started simulator whose bus holds just the unit of one "add" control line.
+std::unique_ptr<kestasim::SimBus> StartSimWithOnly(const char* addLine);

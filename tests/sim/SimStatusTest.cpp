@@ -8,12 +8,14 @@
 
 namespace {
 
-// One voltage sensor (span 512..19968 -> 1000..10000 mV) and one current sensor, no jitter.
+// One voltage sensor (span 512..19968 -> 1000..10000 mV) and one current sensor, no jitter, and
+// no gain error: calibration mode drives exactly full scale.
 const QByteArray kTwoSensors = R"({
   "name": "status", "temperature": 20,
   "sensors": [
-    {"id": 1, "code": 102, "firmware": 72, "target": "48 in", "strength": 75},
-    {"id": 2, "code": 142, "firmware": 72, "partNumber": 730865601, "target": "1 m", "strength": 50}
+    {"id": 1, "code": 102, "firmware": 72, "target": "48 in", "strength": 75, "gainError": 0},
+    {"id": 2, "code": 142, "firmware": 72, "partNumber": 730865601, "target": "1 m", "strength": 50,
+     "gainError": 0}
   ]
 })";
 

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace kestasim {
 
 namespace {
@@ -60,6 +62,7 @@ QString ControlHelp() {
         "  target ID|all none           take the target away (echo lost)\n"
         "  strength ID|all PCT          echo strength 0..100\n"
         "  temp ID|all DEGC             air temperature at the sensor(s), degrees C\n"
+        "  gain ID|all ERR              the analog stage's gain error: 0.012 or 1.2% (+-10%)\n"
         "  fault ID|bus KIND [SHARE] [ARG]   inject a fault (SHARE 0..1 or 30%; kinds below)\n"
         "  clear ID|bus [KIND]          clear one or all faults\n"
         "  unplug ID / plug ID          take a sensor off the bus / plug it back (it restarts)\n"
@@ -126,6 +129,22 @@ QString RunControl(BusState& st, const QString& line) {
         for (SimSensor* s : sensors)
             out << (cmd == QLatin1String("show") ? s->Status() : EepromDump(*s));
         return out.join(QLatin1Char('\n'));
+    }
+    if (cmd == QLatin1String("gain")) {
+        if (auto e = need(3, "gain ID|all ERR"); !e.isEmpty())
+            return e;
+        if (auto e = Targets(st, w[1], &sensors); !e.isEmpty())
+            return e;
+        const bool percent = w[2].endsWith(QLatin1Char('%'));
+        bool ok = false;
+        const double g = w[2].chopped(percent ? 1 : 0).toDouble(&ok) / (percent ? 100.0 : 1.0);
+        if (!ok || !(std::abs(g) <= kMaxGainError))
+            return Error(QStringLiteral("gain error is a fraction (0.012) or a percentage (1.2%) "
+                                        "within +-%1%")
+                             .arg(kMaxGainError * 100.0));
+        for (SimSensor* s : sensors)
+            s->gainError = g;
+        return QStringLiteral("ok");
     }
     if (cmd == QLatin1String("target") || cmd == QLatin1String("strength") ||
         cmd == QLatin1String("temp")) {

@@ -102,6 +102,14 @@ ModelInfo LookUpModel(int code) {
     return foreign;
 }
 
+int NominalCalVal(const ModelInfo& model, int firmware) {
+    if (firmware < 60)
+        return 935;
+    if (!model.currentOutput)
+        return 3800;
+    return model.dualTransducer ? 3945 : 3885;
+}
+
 WaveformWindow WindowFor(int freq, bool lowVoltage) {
     if (freq == 95)
         return {1680, 104, 39272, 1.25};
@@ -211,7 +219,7 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
                                             : model.freq == 150 ? 600
                                                                 : 300))));
     e[ee::kEnableErrors] = 1;
-    PutWord(e, ee::kCalVal, 1000);
+    PutWord(e, ee::kCalVal, NominalCalVal(model, who.firmware));
     PutWord(e, ee::kGainSwitchSp, model.freq == 95 ? 2000 : model.freq == 150 ? 1000 : 600);
     PutWord(e, ee::kGainSwitchLp, model.freq == 95 ? 4000 : model.freq == 150 ? 2000 : 1200);
     e[ee::kLockoutTemp] = 153;

@@ -30,6 +30,11 @@ struct WaveformWindow {
 };
 WaveformWindow WindowFor(int freq, bool lowVoltage);
 
+// The full-scale value (EEPROM CalVal10V) at which the analog stage drives exactly 10 V or 20 mA,
+// and the value a unit leaves the factory with: it depends on the firmware generation and, from
+// firmware 60 on, on the output type and the transducer count.
+int NominalCalVal(const ModelInfo& model, int firmware);
+
 // A part number the family ships for this model code (newer or older firmware generation).
 uint32_t DefaultPartNumber(int code, int firmware);
 

@@ -168,7 +168,7 @@ bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error
     QString where = QStringLiteral("sensor %1").arg(index + 1);
     if (!CheckKeys(o,
                    {"id", "kind", "code", "firmware", "plus", "partNumber", "serial", "target",
-                    "strength", "temperature", "rangeNoise", "eeprom", "faults"},
+                    "strength", "temperature", "rangeNoise", "gainError", "eeprom", "faults"},
                    where, error))
         return false;
     if (!o.contains("id")) {
@@ -205,6 +205,16 @@ bool ParseSensor(const QJsonObject& o, int index, SensorEntry* s, QString* error
         s->plus = o.value("plus").toBool();
     if (!TemperatureIn(o, where, &s->temperatureC, error))
         return false;
+    if (o.contains("gainError")) {
+        const QJsonValue g = o.value("gainError");
+        if (!g.isDouble() || !(std::abs(g.toDouble()) <= kMaxGainError)) {
+            *error = QStringLiteral("%1: \"gainError\" must be a fraction from -%2 to %2")
+                         .arg(where)
+                         .arg(kMaxGainError);
+            return false;
+        }
+        s->gainError = g.toDouble();
+    }
     const QJsonValue t = o.value("target");
     if (t.isNull() || (t.isBool() && !t.toBool())) {
         s->target = false;
@@ -365,6 +375,8 @@ std::unique_ptr<SimSensor> BuildSensor(const SensorEntry& entry, double airC) {
     s->strengthPct = entry.strength;
     s->airC = entry.temperatureC.value_or(airC);
     s->rangeNoise = entry.rangeNoise;
+    if (entry.gainError)
+        s->gainError = *entry.gainError;
     s->faults = entry.faults;
     return s;
 }

@@ -28,6 +28,7 @@ struct SensorEntry {
     int strength = 75;
     std::optional<double> temperatureC; // default: the scenario's air temperature
     int rangeNoise = 0;
+    std::optional<double> gainError;         // fraction; default: derived from the ID tag
     std::vector<std::pair<int, int>> eeprom; // address, byte: applied over the factory image
     FaultSet faults;
 };

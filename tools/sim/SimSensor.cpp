@@ -30,6 +30,12 @@ SimSensor::SimSensor(int id, SensorKind k, int c, int fw)
     who.idTag = id;
     who.serial = 24000 + uint32_t(id);
     FactoryEeprom(who, &eeprom);
+    gainError = DefaultGainError(id);
+}
+
+double SimSensor::DefaultGainError(int id) {
+    // Spread over -3 % .. +3 % in half-percent steps, so neighbouring units differ.
+    return ((id * 37) % 13 - 6) * 0.005;
 }
 
 bool SimSensor::Hears(SimClock::time_point t) const {
@@ -57,6 +63,7 @@ void SimSensor::Restart(SimClock::time_point now) {
     maintenance = false;
     m_preamble = false;
     m_zone = -1;
+    m_transfer = {};
     const int stored = eeprom[ee::kIdTag];
     if (stored >= 1 && stored <= 254)
         idTag = stored;
@@ -197,8 +204,9 @@ bool SimSensor::SwitchOutput(bool detected, int range) {
 double SimSensor::AnalogOutput() const {
     const bool current = Model().currentOutput;
     const double full = current ? 20000.0 : 10000.0;
-    if (calibrationMode)
-        return full;
+    if (calibrationMode) // full scale as the stored calibration value and the stage's error make it
+        return full * Word(eeprom, ee::kCalVal) / NominalCalVal(Model(), firmware) *
+               (1.0 + gainError);
     if (eeprom[ee::kSwitchMode] & 1)
         return m_last.switchOn ? full : (current ? 4000.0 : 0.0);
     if (!m_last.detected)
@@ -221,10 +229,12 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
     m_preamble = false;
     const int id = idTag;
     if (kind == SensorKind::Bootloader) {
-        // Without firmware only the bootloader listens, and it only ever says who it is.
-        if (command == 3 && !broadcast)
+        // Without firmware only the bootloader listens: it says who it is and takes firmware.
+        if (broadcast)
+            return {};
+        if (command == 3)
             return Answer(id, 132, 252, 253, 254);
-        return {};
+        return Flash(command, low, high, done);
     }
     const bool softwareTrigger = eeprom[ee::kSoftwareTrigger] & 1;
     Reaction none;
@@ -299,16 +309,108 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
     case 126:
         maintenance = low == 38;
         return none;
+    case flash::kEnter:
+        if (broadcast || kind != SensorKind::Normal)
+            return none;
+        if (low != flash::kKeyLow || high != flash::kKeyHigh)
+            return Refuse(command, flash::kBadKey);
+        // Answered first, then the firmware hands over to its bootloader through a restart.
+        kind = SensorKind::Bootloader;
+        m_keepsSettings = true;
+        Restart(done);
+        return Answer(id, flash::kEnter, code, firmware, 0);
     default:
         return none; // unknown codes are ignored, as the firmware does
     }
+}
+
+Reaction SimSensor::Refuse(int command, int reason) {
+    m_transfer = {}; // a refused frame abandons the transfer: it starts again from kBegin
+    return Answer(idTag, flash::kRefused, command, reason, 0);
+}
+
+Reaction SimSensor::Flash(int command, int low, int high, SimClock::time_point done) {
+    Transfer& t = m_transfer;
+    switch (command) {
+    case flash::kEnter:
+        return low == flash::kKeyLow && high == flash::kKeyHigh
+                   ? Answer(idTag, flash::kEnter, code, 0, 0)
+                   : Refuse(command, flash::kBadKey);
+    case flash::kBegin: {
+        const int frames = low + 256 * high;
+        if (frames < 1 || frames > flash::kMaxFrames)
+            return Refuse(command, flash::kBadCount);
+        t = {true, frames, 0, 0, 0};
+        return Answer(idTag, flash::kBegin, low, high, 0);
+    }
+    case flash::kData: {
+        if (!t.open)
+            return Refuse(command, flash::kNotBegun);
+        // The last frame again (its answer was lost on the line): answered, not counted twice.
+        if (t.received > 0 && low != 0 && low == t.last && high == t.sum)
+            return Answer(idTag, flash::kData, t.received & 255, t.received >> 8, t.sum);
+        if (t.received >= t.expected)
+            return Refuse(command, flash::kBadCount);
+        const int sum = (t.sum + low) & 255;
+        if (sum != high)
+            return Refuse(command, flash::kBadSum);
+        t.sum = sum;
+        t.last = low;
+        ++t.received;
+        return Answer(idTag, flash::kData, t.received & 255, t.received >> 8, sum);
+    }
+    case flash::kFinish: {
+        if (!t.open)
+            return Refuse(command, flash::kNotBegun);
+        if (t.received != t.expected)
+            return Refuse(command, flash::kBadCount);
+        if (high != t.sum)
+            return Refuse(command, flash::kBadSum);
+        if (low < 1)
+            return Refuse(command, flash::kBadVersion);
+        const Reaction ack = Answer(idTag, flash::kFinish, low, code, 0);
+        Install(low, done);
+        return ack;
+    }
+    default:
+        return {};
+    }
+}
+
+void SimSensor::Install(int version, SimClock::time_point done) {
+    const int before = firmware;
+    firmware = version;
+    kind = SensorKind::Normal;
+    const ModelInfo model = Model();
+    if (!m_keepsSettings) {
+        // A unit that never ran firmware gets the image a new unit of its code leaves the
+        // factory with; its ID tag and serial number are what it already answers to.
+        FactoryIdentity who;
+        who.code = code;
+        who.firmware = version;
+        who.plus = version >= 60;
+        who.idTag = idTag;
+        who.serial = Long(eeprom, ee::kSerial);
+        FactoryEeprom(who, &eeprom);
+    } else if ((before >= 60) != (version >= 60)) {
+        // The settings survive a reflash, but the full-scale value means something else on the
+        // other side of firmware 60: it goes back to the new firmware's nominal value.
+        PutWord(eeprom, ee::kCalVal, NominalCalVal(model, version));
+    }
+    m_keepsSettings = false;
+    Restart(done);
 }
 
 QString SimSensor::Describe() const {
     const ModelInfo m = Model();
     QString what;
     if (kind == SensorKind::Bootloader)
-        what = QStringLiteral("bootloader only");
+        what = QStringLiteral("bootloader only, code %1%2")
+                   .arg(code)
+                   .arg(m_transfer.open ? QStringLiteral(", receiving firmware (%1 of %2 frames)")
+                                              .arg(m_transfer.received)
+                                              .arg(m_transfer.expected)
+                                        : QString());
     else
         what = QStringLiteral("code %1 fw %2 %3 kHz %4%5%6")
                    .arg(code)
@@ -350,7 +452,8 @@ QString SimSensor::Status() const {
                                               .arg(j.thresholdVolts, 0, 'f', 2)
                                         : QStringLiteral("no echo");
     return QStringLiteral("%1\nrange %2 (%3 in), temperature count %4, level %5, detected %6, "
-                          "switch %7, error byte %8\n%13\noutput %9 %10%11\n%12")
+                          "switch %7, error byte %8\n%13\noutput %9 %10%11, gain error %14%, "
+                          "CalVal10V %15 (nominal %16)\n%12")
         .arg(Describe())
         .arg(m_last.range)
         .arg(m_last.range / 128.0, 0, 'f', 2)
@@ -363,7 +466,10 @@ QString SimSensor::Status() const {
         .arg(current ? QStringLiteral("uA") : QStringLiteral("mV"))
         .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString())
         .arg(hearing)
-        .arg(echo);
+        .arg(echo)
+        .arg(gainError * 100.0, 0, 'f', 2)
+        .arg(Word(eeprom, ee::kCalVal))
+        .arg(NominalCalVal(Model(), firmware));
 }
 
 } // namespace kestasim

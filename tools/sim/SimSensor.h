@@ -21,9 +21,24 @@ using SimClock = std::chrono::steady_clock;
 
 enum class SensorKind { Normal, Bootloader, Foreign };
 
+// The firmware transfer the simulated bootloader understands. It is the simulator's own: real
+// sensors are programmed in their maker's protocol, which this does not imitate. Command frames
+// as usual (0xAA, ID tag, code, low, high, checksum); every answer is a six-byte response.
+namespace flash {
+constexpr int kEnter = 150;  // low 90, high 165 (the key): restart into the bootloader
+constexpr int kBegin = 151;  // low/high: number of data frames to come, 1..kMaxFrames
+constexpr int kData = 152;   // low: one image byte; high: running sum of the image so far
+constexpr int kFinish = 153; // low: the new firmware version; high: running sum of the image
+constexpr int kRefused = 21; // answer byte 2 of a refusal; byte 3 the code, byte 4 the reason
+constexpr int kKeyLow = 90, kKeyHigh = 165, kMaxFrames = 4096;
+enum Reason { kNotBegun = 1, kBadSum = 2, kBadCount = 3, kBadKey = 4, kBadVersion = 5 };
+} // namespace flash
+
 // The air temperatures the simulator takes, degrees C (scenario files and the control language).
 inline constexpr double kMinAirC = -60.0;
 inline constexpr double kMaxAirC = 150.0;
+// The largest gain error, either way, that scenarios and the control language set (fraction).
+inline constexpr double kMaxGainError = 0.1;
 
 struct Measurement {
     int range = 0;       // 1/128 inch
@@ -60,6 +75,9 @@ public:
     int rangeNoise = 0; // jitter of the range reading, +- counts
 
     FaultSet faults;
+    // How far the analog stage's full scale is off nominal, as a fraction (0.012: 1.2 % high),
+    // so an output calibration has something to correct. Derived from the ID tag by default.
+    double gainError = 0.0;
 
     // Runtime state.
     SimClock::time_point deafUntil{};   // restarting
@@ -83,6 +101,9 @@ public:
     QString Describe() const;    // one line for "list"
     QString Status() const;      // a few lines for "show"
 
+    // The gain error a unit with this ID tag leaves the factory with: within +-3 %.
+    static double DefaultGainError(int idTag);
+
 private:
     static Reaction Answer(int id, int b2, int b3, int b4, int b5);
     // The window a ping is sampled over: from firmware 60 on the EEPROM's capture start and end
@@ -102,6 +123,17 @@ private:
     double MaxRangeIn() const;
     double MinRangeIn() const;
     bool SwitchOutput(bool detected, int range);
+    // The bootloader's side of the firmware transfer (flash:: codes).
+    Reaction Flash(int command, int low, int high, SimClock::time_point done);
+    Reaction Refuse(int command, int reason);
+    void Install(int version, SimClock::time_point done);
+
+    struct Transfer {
+        bool open = false;
+        int expected = 0, received = 0, sum = 0, last = 0;
+    };
+    Transfer m_transfer;
+    bool m_keepsSettings = false; // went into its bootloader from firmware: the EEPROM stays
 
     Measurement m_last;
     bool m_preamble = false; // 105 (12, 234) seen; the next frame may rewrite the ID tag

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "link/SerialPort.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class Report;
+
+// The firmware transfer the simulated sensors' bootloader understands (see tools/sim/README.md).
+// It is not the sensor maker's protocol. Frames are the bus's six bytes: 0xAA, ID tag, code,
+// low, high, checksum; every frame is answered with a six-byte response.
+namespace transfer {
+constexpr uint8_t kStatus = 3, kIdentify = 123;
+constexpr uint8_t kEnter = 150;  // low 90, high 165: restart into the bootloader
+constexpr uint8_t kBegin = 151;  // low/high: number of data frames
+constexpr uint8_t kData = 152;   // low: image byte; high: running sum of the image so far
+constexpr uint8_t kFinish = 153; // low: new firmware version; high: running sum
+constexpr uint8_t kRefused = 21; // answer byte 2 of a refusal
+constexpr uint8_t kKeyLow = 90, kKeyHigh = 165;
+constexpr int kImageFrames = 256;
+} // namespace transfer
+
+// One run: find the single unit, transfer the image, confirm the new version. Progress and the
+// outcome go to the report; true when the unit runs the new firmware.
+class Programmer {
+public:
+    using Response = std::array<uint8_t, 6>;
+
+    Programmer(SerialPort& port, Report& report) : m_port(port), m_report(report) {}
+    bool Run(int firmwareVersion);
+
+private:
+    struct Unit {
+        int idTag = 0;
+        bool bootloaderOnly = false;
+    };
+    // Sends one frame and waits for its six-byte answer; nullopt when none came in time or its
+    // checksum is wrong.
+    std::optional<Response> Exchange(int idTag, uint8_t command, int low, int high,
+                                     int timeoutMs = kAnswerTimeoutMs);
+    // An exchange whose answer must repeat `command` in byte 2, sent again when no answer came;
+    // says why it failed otherwise (*answer then holds a refusal or a wrong answer, if any).
+    bool Expect(int idTag, uint8_t command, int low, int high, Response* answer, QString* why);
+    bool FindTheOneUnit(Unit* unit);
+    // Asks the unit again and again until it answers as wanted or the deadline passes.
+    std::optional<Response> AwaitAfterRestart(int idTag, uint8_t command, uint8_t firstByte);
+    bool Step(); // one more frame acknowledged: the progress follows
+
+    static constexpr int kAnswerTimeoutMs = 66;
+    SerialPort& m_port;
+    Report& m_report;
+    bool m_portLost = false;
+    int m_done = 0, m_total = 1;
+};
