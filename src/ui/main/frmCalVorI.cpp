@@ -44,7 +44,7 @@ frmCalWarning::frmCalWarning(QWidget* parent, bool current, bool switchMode) : Q
     layout->addWidget(lblWarning);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    lblWarning->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
+    lblWarning->setMinimumWidth(fontMetrics().averageCharWidth() * 62);
 }
 
 frmCalVorI::frmCalVorI(frmMain& main)
@@ -104,6 +104,8 @@ frmCalVorI::frmCalVorI(frmMain& main)
     layout->addLayout(middle);
     layout->addSpacing(6);
     layout->addLayout(bottom);
+    // Room for the meter reading to be noted beside it without the window feeling cramped.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 52);
 
     // The window shows first, so the user sees what is happening while the sensor restarts.
     QTimer::singleShot(0, this, [this] {
