@@ -176,6 +176,7 @@ TEST_F(EditValidation, EditModeStopsThePollAndLocksTheSelectionUntilCancel) {
     EXPECT_FALSE(w.cboSensorID->isEnabled());
     EXPECT_FALSE(w.cmdManualTrigger->isEnabled());
     EXPECT_FALSE(w.mnutopUnits->menuAction()->isEnabled());
+    EXPECT_FALSE(w.mnuCalVorI->isEnabled());
     // no poll runs while editing
     sim->ResetCounters();
     QTest::qWait(700);
@@ -186,7 +187,7 @@ TEST_F(EditValidation, EditModeStopsThePollAndLocksTheSelectionUntilCancel) {
     EXPECT_TRUE(w.lblStatus->isVisibleTo(&w));
     EXPECT_TRUE(w.cboSensorID->isEnabled());
     EXPECT_TRUE(w.mnutopUnits->menuAction()->isEnabled());
-    EXPECT_FALSE(w.mnuCalVorI->isEnabled()) << "what was off before stays off";
+    EXPECT_TRUE(w.mnuCalVorI->isEnabled()) << "what was on before is on again";
     EXPECT_TRUE(w.tmrUpdateStatus->isActive());
     ASSERT_TRUE(WaitUntil([&] { return sim->FramesReceived(3) > 0; }));
 

@@ -8,6 +8,7 @@
 #include "sensitivity/SchemeTable.h"
 #include "ui/main/AcousticSignalCommands.h"
 #include "ui/main/BusyControls.h"
+#include "ui/main/CalibrationCommands.h"
 #include "ui/main/FirmwareCommands.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
@@ -51,6 +52,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
     m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
     m_firmware = new FirmwareCommands(*this);       // to Program Firmware and Remove USB
+    new CalibrationCommands(*this); // likewise, to the calibration entries of the Tools menu
     FormLoad();
 }
 
