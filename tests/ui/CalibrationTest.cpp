@@ -371,7 +371,7 @@ TEST_F(Calibration, AClickInsideAStepStartsNoSecondStepAndEscWaitsForIt) {
 
 // Meaningful once kesta-sim drives the output from CalVal10V in calibration mode; until then
 // the probe below finds the output fixed and the test is skipped.
-TEST_F(Calibration, TheOutputFollowsTheStepsWhenTheSimulatorModelsIt) {
+TEST_F(Calibration, TheSimulatedOutputMovesWithEachStep) {
     OpenOn(kVoltage60);
     SetCalVal10V(3800);
     CalibrateOutput([&](frmCalVorI& d) {
@@ -380,8 +380,7 @@ TEST_F(Calibration, TheOutputFollowsTheStepsWhenTheSimulatorModelsIt) {
         SetCalVal10V(3900);
         const double high = sim->AnalogOutput(1);
         SetCalVal10V(3800);
-        if (low == high)
-            GTEST_SKIP() << "kesta-sim keeps the output at full scale whatever CalVal10V holds";
+        ASSERT_LT(low, high) << "the simulated output follows CalVal10V";
         const double before = sim->AnalogOutput(1);
         d.cmdIncreaseVorI->click();
         const double up = sim->AnalogOutput(1);
