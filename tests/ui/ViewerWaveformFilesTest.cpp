@@ -24,6 +24,7 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 struct SensorCase {
+    const char* name;
     const char* sensor;
     int format;           // 0: refused
     qsizetype fixedBytes; // binary formats: the file's size without comments
@@ -101,21 +102,29 @@ INSTANTIATE_TEST_SUITE_P(
     EveryFormat, SavedAndRecalled,
     testing::Values(
         // 150 kHz, firmware 60 on: format 5, 3460 bytes before the comments
-        SensorCase{R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})", 5, 3460},
+        SensorCase{"Format5At150kHz",
+                   R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})", 5, 3460},
         // 95 kHz, firmware 60 on: format 5, 6980 bytes
-        SensorCase{R"({"id": 1, "code": 101, "firmware": 65, "target": "60 in"})", 5, 6980},
+        SensorCase{"Format5At95kHz", R"({"id": 1, "code": 101, "firmware": 65, "target": "60 in"})",
+                   5, 6980},
         // 150 kHz current output below 60: format 4 with two traces (a built-in short-ping set)
-        SensorCase{R"({"id": 1, "code": 142, "firmware": 4, "plus": true, "target": "40 in"})", 4,
+        SensorCase{"Format4At150kHz",
+                   R"({"id": 1, "code": 142, "firmware": 4, "plus": true, "target": "40 in"})", 4,
                    1732},
         // 95 kHz current output below 60: format 4 with one trace
-        SensorCase{R"({"id": 1, "code": 141, "firmware": 30, "plus": true, "target": "60 in"})", 4,
+        SensorCase{"Format4At95kHz",
+                   R"({"id": 1, "code": 141, "firmware": 30, "plus": true, "target": "60 in"})", 4,
                    1812},
         // 150 kHz past firmware 20: the text format
-        SensorCase{R"({"id": 1, "code": 102, "firmware": 25, "target": "40 in"})", 3, 0},
+        SensorCase{"TextAt150kHz", R"({"id": 1, "code": 102, "firmware": 25, "target": "40 in"})",
+                   3, 0},
         // 210 kHz below 60: the text format
-        SensorCase{R"({"id": 1, "code": 100, "firmware": 50, "target": "20 in"})", 3, 0},
+        SensorCase{"TextAt210kHz", R"({"id": 1, "code": 100, "firmware": 50, "target": "20 in"})",
+                   3, 0},
         // 210 kHz from 60: no binary format holds it
-        SensorCase{R"({"id": 1, "code": 100, "firmware": 65, "target": "20 in"})", 0, 0}));
+        SensorCase{"RefusedAt210kHzFrom60",
+                   R"({"id": 1, "code": 100, "firmware": 65, "target": "20 in"})", 0, 0}),
+    [](const testing::TestParamInfo<SensorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenChanges) {
     OpenOn(QStringLiteral(R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})"));
