@@ -12,6 +12,10 @@ namespace {
 const QString kDefaultDevelopmentCopy =
     QStringLiteral("C:\\VS2010\\PeloBootloader\\PeloBootloader\\bin\\Release\\Bootloader.exe");
 constexpr int kDefaultTimeLimitMs = 10 * 60 * 1000;
+constexpr int kStartPollMs = 1000;
+constexpr int kPollMs = 3000;
+constexpr int kShortPollMs = 800;
+constexpr int kShortPollFromPercent = 80;
 
 QSettings Store() {
     return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
@@ -96,4 +100,12 @@ BootloaderTool::Report BootloaderTool::ReadReport(const QString& code) {
     if (n == 102)
         return {Report::Kind::Failed, 0};
     return {Report::Kind::Progress, n};
+}
+
+int BootloaderTool::NextPollMs(int currentMs, const Report& report) {
+    if (report.kind != Report::Kind::Progress)
+        return currentMs;
+    if (report.percent >= kShortPollFromPercent || currentMs == kShortPollMs)
+        return kShortPollMs;
+    return kPollMs;
 }

@@ -33,4 +33,9 @@ struct Report {
     int percent = 0;
 };
 Report ReadReport(const QString& code);
+
+// How long to wait before reading the tool's report again, given the interval used so far and
+// the report just read: 1 s until the tool starts, then 3 s, and 0.8 s from 80 % on (it never
+// lengthens again: the end is near and the sensor is restarted soon after).
+int NextPollMs(int currentMs, const Report& report);
 } // namespace BootloaderTool

@@ -52,6 +52,19 @@ TEST(BootloaderTool, ReportsReadAsProgressOrResult) {
     }
 }
 
+// The tool reports 10, 45, 85, 100: every second until it starts, then every 3 s, then every
+// 0.8 s from 85 on.
+TEST(BootloaderTool, ReportsAreReadMoreOftenNearTheEnd) {
+    int interval = 1000;
+    QList<int> seen;
+    for (const char* code : {"0", "0", "10", "45", "85", "100", "50"}) {
+        interval = BootloaderTool::NextPollMs(
+            interval, BootloaderTool::ReadReport(QString::fromLatin1(code)));
+        seen << interval;
+    }
+    EXPECT_EQ(seen, QList<int>({1000, 1000, 3000, 3000, 800, 800, 800}));
+}
+
 TEST(BootloaderTool, AFailedCopyOfTheDevelopmentToolKeepsTheOldOne) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("Bootloader"));

@@ -182,6 +182,8 @@ TEST_F(FirmwareProgramming, ASensorIsReflashedAndNothingElseReachesTheBusMeanwhi
     SetToolEnvironment({{"KESTA_BOOTLOADER_PACE_MS", "15"}, {"KESTA_BOOTLOADER_FIRMWARE", "75"}});
     frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72}]})"));
     ASSERT_NE(w.ShownSensor(), nullptr);
+    // An error bit the sensor comes back with is cleared once the new search has found it.
+    sim->SetEepromByte(1, 104, 4);
     bool firedInside = false;
     QTimer inside;
     inside.setInterval(30);
@@ -200,6 +202,7 @@ TEST_F(FirmwareProgramming, ASensorIsReflashedAndNothingElseReachesTheBusMeanwhi
                        w.ShownSensor() && w.ShownSensor()->FWVersion() == 75;
             });
     EXPECT_TRUE(firedInside);
+    EXPECT_TRUE(WaitUntil([&] { return sim->Eeprom(1)[104] == 0 && SearchDone(); }));
     for (const QString& m : Messages())
         EXPECT_FALSE(m.startsWith("Lost communication")) << m.toStdString();
 }

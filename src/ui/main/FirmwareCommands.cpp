@@ -21,9 +21,6 @@
 
 namespace {
 constexpr int kStartPollMs = 1000;
-constexpr int kPollMs = 3000;
-constexpr int kShortPollMs = 800;
-constexpr int kShortPollFromPercent = 80;
 constexpr int kStartTimeoutMs = 10000;
 // A slice of a wait: the window repaints and a finished tool is noticed this soon.
 constexpr int kSliceMs = 50;
@@ -173,7 +170,6 @@ FirmwareCommands::Outcome FirmwareCommands::Follow(QProcess& tool) {
     clock.start();
     const int limit = BootloaderTool::TimeLimitMs();
     int interval = kStartPollMs;
-    bool started = false;
     for (;;) {
         const bool running = WaitWhileRunning(tool, interval);
         Selections() = GetUserSelections();
@@ -185,14 +181,9 @@ FirmwareCommands::Outcome FirmwareCommands::Follow(QProcess& tool) {
             return Outcome::Failed;
         if (m_window.Closing())
             return Outcome::Abandoned;
-        if (report.kind == Kind::Progress) {
+        if (report.kind == Kind::Progress)
             ShowProgress(report.percent);
-            if (!started)
-                interval = kPollMs;
-            started = true;
-            if (report.percent >= kShortPollFromPercent)
-                interval = kShortPollMs;
-        }
+        interval = BootloaderTool::NextPollMs(interval, report);
         if (!running)
             return Outcome::Ended;
         if (clock.elapsed() > limit) {
