@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <memory>
 
 namespace {
 constexpr int kStartPollMs = 1000;
@@ -140,7 +141,10 @@ FirmwareCommands::Outcome FirmwareCommands::RunTool() {
     const QStringList arguments =
         BootloaderTool::Arguments(m_window.CommPort(), Options().factoryMode);
 
-    QProcess tool;
+    // Owned here, but let go of when the program closes mid-transfer (see below): a QProcess that
+    // is destroyed kills its process.
+    auto owned = std::make_unique<QProcess>();
+    QProcess& tool = *owned;
     tool.setProgram(program);
     tool.setArguments(arguments);
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -159,7 +163,7 @@ FirmwareCommands::Outcome FirmwareCommands::RunTool() {
     const Outcome outcome = Follow(tool);
     if (outcome == Outcome::Abandoned) {
         // The program is closing: a tool half-way through a transfer is left to finish it.
-        tool.setParent(nullptr);
+        (void)owned.release();
     }
     return outcome;
 }
