@@ -38,15 +38,26 @@ protected:
 
     // Writes are not answered, so the last one may still be on its way when a call returns:
     // wait until the line has been quiet for a while.
+    // A loaded machine can hold the peer's reader back, so quiet means three checks in a row.
     void Drain() const {
         int seen = -1;
-        for (int i = 0; i < 100; ++i) {
+        int quiet = 0;
+        for (int i = 0; i < 200 && quiet < 3; ++i) {
             const int now = peer.Count(-1);
-            if (now == seen)
-                return;
+            quiet = now == seen ? quiet + 1 : 0;
             seen = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
+    }
+
+    // Waits (up to a generous deadline, for loaded machines) until `count` frames with this
+    // command have arrived, then until the line is quiet, and returns them.
+    std::vector<FakeSensorPeer::Frame> AwaitFramesOf(int command, size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FramesOf(command).size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Drain();
+        return FramesOf(command);
     }
 
     FakeSensorPeer peer;

@@ -27,8 +27,7 @@ TEST_F(SensorEeprom, EveryNumericPropertyWritesItsBytesLittleEndianAndReadsThemB
             peer.SetEepromByte(kId, a, 0xEE);
         peer.ClearFrames();
         (sensor.get()->*p.set)(value);
-        Drain();
-        const auto writes = FramesOf(103);
+        const auto writes = AwaitFramesOf(103, static_cast<size_t>(p.width));
         ASSERT_EQ(static_cast<int>(writes.size()), p.width);
         for (int i = 0; i < p.width; ++i) {
             EXPECT_EQ(writes[static_cast<size_t>(i)].Low(), p.address + i);
@@ -168,8 +167,7 @@ TEST_F(SensorEeprom, UserDescriptionIsPaddedCutAndTrimmed) {
     ASSERT_EQ(forty.size(), 40);
     Put(73, {0x99});
     sensor->SetUserDescription(forty);
-    Drain();
-    const auto writes = FramesOf(103);
+    const auto writes = AwaitFramesOf(103, 32);
     ASSERT_EQ(writes.size(), 32u);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(writes[static_cast<size_t>(i)].Low(), 41 + i);

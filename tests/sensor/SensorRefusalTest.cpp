@@ -74,8 +74,7 @@ TEST_F(SensorRefusal, EverySetterRefusesValuesOutsideItsFieldAndTakesItsEnds) {
         for (const int64_t end : {r.minimum, r.maximum}) {
             peer.ClearFrames();
             (sensor.get()->*r.set)(static_cast<int32_t>(end));
-            Drain();
-            const auto writes = FramesOf(103);
+            const auto writes = AwaitFramesOf(103, static_cast<size_t>(r.width));
             ASSERT_EQ(static_cast<int>(writes.size()), r.width) << end;
             for (int i = 0; i < r.width; ++i) {
                 EXPECT_EQ(writes[static_cast<size_t>(i)].Low(), r.address + i);
@@ -131,8 +130,7 @@ TEST_F(SensorRefusal, FourByteWritesReachOnlyAddressesUpTo255) {
         }
         peer.ClearFrames();
         sensor->WriteEE4Bytes(address, 0x01020304);
-        Drain();
-        const auto writes = FramesOf(103);
+        const auto writes = AwaitFramesOf(103, 4);
         ASSERT_EQ(writes.size(), 4u);
         EXPECT_EQ(writes[3].Low(), address + 3);
         EXPECT_EQ(writes[3].High(), 1);
@@ -146,8 +144,7 @@ TEST_F(SensorRefusal, DescriptionSendsItsEightBitCharactersAndCutsTheRest) {
     const QString text = QStringLiteral("Caf\u00e9 tank, north wall, 12345678 \u0151");
     ASSERT_GT(text.size(), 32);
     sensor->SetUserDescription(text);
-    Drain();
-    const auto writes = FramesOf(103);
+    const auto writes = AwaitFramesOf(103, 32);
     ASSERT_EQ(writes.size(), 32u);
     EXPECT_EQ(writes[3].High(), 0xE9);
     EXPECT_EQ(sensor->UserDescription(), text.left(32).trimmed());
