@@ -1,12 +1,9 @@
 // Settings files as users hand them over: either layout, any bytes, any line ends. The input is
 // written to a real file and read back as the Recall Settings command reads it.
 
+#include "InputFile.h"
 #include "params/SettingsFileReader.h"
-#include "support/TestEnvironment.h"
 
-#include <QDir>
-
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -42,17 +39,12 @@ void Recall(SettingsRecall (*reader)(const QString&, const QString&)) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    TestEnvironment::Install();
-    g_path = TestEnvironment::Root() + QStringLiteral("/recall.txt");
+    g_path = fuzzinput::InstallWithFile("recall.txt");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(QFile::encodeName(g_path).constData(), "wb");
-    if (!f)
-        abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzinput::Write(g_path, data, size);
     Recall(&RecallSettingsFile);
     Recall(&RecallSettingsFormat1);
     return 0;

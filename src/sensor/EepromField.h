@@ -21,6 +21,10 @@ inline constexpr EepromField kSignedWord{2, -32768, 32767};
 inline constexpr EepromField kFourBytes{4, 0, 2147483647};
 } // namespace EepromFields
 
+// The ID tag byte: the sensor answers to it after its next restart, so only the ID tag change
+// writes it.
+inline constexpr int32_t kIdTagAddress = 40;
+
 // Raises KestaError::kInvalidArgument naming the property and the allowed range when value lies
 // outside field; source names the routine that refused.
 void RequireInRange(const QString& property, int64_t value, const EepromField& field,

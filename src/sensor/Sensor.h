@@ -82,6 +82,10 @@ public:
     // Any value goes out as its four two's-complement bytes; addresses address .. address + 3
     // must lie within 0 to 255.
     void WriteEE4Bytes(int32_t address, int32_t value);
+    // One byte at any address but the ID tag's (40), which only ChangeIDTag may write: the
+    // sensor would answer to a new address after its next restart. The value must be 0 to 255.
+    int32_t ReadEEPROMByte(int32_t address);
+    void WriteEEPROMByte(int32_t address, int32_t value);
     // Bytes 0 to 127; with update read again (64 exchanges).
     const std::array<uint8_t, 128>& EEPROM(bool update);
     // Reads all 256 bytes into the 256-byte image (it does not write to the sensor). A failed

@@ -1,4 +1,5 @@
 #include "base/Wait.h"
+#include "sensor/EepromField.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 
@@ -10,7 +11,6 @@ constexpr uint8_t kCmdIgnoreComm = 110;
 constexpr uint8_t kCmdBoot = 119;
 constexpr uint8_t kCmdCalMode = 121;
 constexpr uint8_t kBroadcastIdTag = 0;
-constexpr int32_t kIdTagAddress = 40;
 constexpr int kBootPauseMs = 150;
 constexpr int kCalModePauseMs = 80;
 } // namespace

@@ -73,6 +73,24 @@ void Sensor::WriteEE4Bytes(int32_t address, int32_t value) {
     }
 }
 
+int32_t Sensor::ReadEEPROMByte(int32_t address) {
+    RequireEepromAddresses(address, 1, QStringLiteral("Sensor.ReadEEPROMByte"));
+    return ReadEEByte(address);
+}
+
+void Sensor::WriteEEPROMByte(int32_t address, int32_t value) {
+    const QString source = QStringLiteral("Sensor.WriteEEPROMByte");
+    RequireEepromAddresses(address, 1, source);
+    if (address == kIdTagAddress)
+        throw KestaError(KestaError::kInvalidArgument,
+                         QStringLiteral("EEPROM address 40 is the ID tag; only the ID tag change "
+                                        "writes it. Nothing was sent."),
+                         source);
+    RequireInRange(QStringLiteral("EEPROM byte %1").arg(address), value,
+                   EepromFields::kUnsignedByte, source);
+    WriteEEByte(address, value);
+}
+
 // ---- whole images ----
 
 const std::array<uint8_t, 128>& Sensor::EEPROM(bool update) {

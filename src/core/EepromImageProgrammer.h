@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/SensorProgrammer.h"
+#include "params/EepromImageFile.h"
+
+#include <QList>
+
+class Sensor;
+
+// What programming an image came to.
+struct ImageProgrammingResult {
+    int programmed = 0;                   // named entries and raw bytes written
+    QList<ParameterMismatch> notVerified; // read back different from what was written
+    bool Verified() const { return notVerified.isEmpty(); }
+};
+
+// Programs what an accepted image file gives into the sensor: the maintenance command once,
+// each given named entry in programming order through its Sensor property, then each given raw
+// byte in address order. Everything written is then read back (no restart between: the image
+// tools program bytes the sensor uses only after its next restart) and compared. Entries the
+// image does not give are neither written nor read. Link errors go to the caller; what was
+// written before one stays in the sensor.
+ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image);
