@@ -1,3 +1,4 @@
+#include "ui/factory/FactoryCommands.h"
 #include "ui/main/WidgetPrompter.h"
 #include "ui/main/frmMain.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     frmMain w(arguments);
+    new FactoryCommands(w); // a child of the window
     WidgetPrompter prompter(&w);
     Prompter::Install(&prompter);
     if (w.ViewerRun()) {

@@ -60,6 +60,17 @@ public:
     void AfterNextSearch(std::function<void()> fn) { m_afterNextSearch = std::move(fn); }
     // The window is being closed: long waits end at their next turn.
     bool Closing() const { return m_closing; }
+    // What the start-up stage shows instead of starting the poll when the change-EEPROM option
+    // is given and a sensor with firmware answered (the factory bench installs it). It runs
+    // once the search's job has ended.
+    // A window that drives the bus itself for as long as it is open (the factory bench) keeps
+    // the status poll off: every start of the poll timer, also the one at the end of a search,
+    // then ends at its first tick. Releasing the last hold resumes the poll as usual.
+    void HoldStatusPoll(bool hold);
+    bool StatusPollHeld() const { return m_pollHolds > 0; }
+    void SetChangeEepromWindow(std::function<void()> show) {
+        m_changeEepromWindow = std::move(show);
+    }
 
     // MainWindowHooks
     bool OpenCommPort(int port) override;
@@ -312,6 +323,8 @@ private:
     class AcousticSignalCommands* m_acoustic = nullptr;
     class FirmwareCommands* m_firmware = nullptr;
     std::function<void()> m_afterNextSearch;
+    std::function<void()> m_changeEepromWindow;
+    int m_pollHolds = 0;
     bool m_viewerRun = false;
     SensitivitySchemes m_applicable;
     int m_currentIDTag = -1;

@@ -154,6 +154,7 @@ void frmMain::ApplyOptionsToMenus() {
     mnuInternal->setVisible(o.factoryMode);
     mnuWriteSettingsFile->setVisible(o.factoryMode);
     mnuUpdateControl->setVisible(o.factoryMode);
+    // The maker's build always hides this entry; the factory bench shows it (FactoryCommands).
     mnuBlockDistance->setVisible(false);
     mnuCalTemperature->setVisible(o.temperatureCalibration);
     mnuDispTempCal->setVisible(o.temperatureCalibration);

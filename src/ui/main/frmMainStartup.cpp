@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 const QString kSearchJob = QStringLiteral("search");
@@ -223,7 +224,9 @@ void frmMain::StartUpStage() {
             cmdResetError->setEnabled(true);
             mnuResetError->setEnabled(true);
             tmrUpdateStatus->setInterval(220);
-            if (m_app->automaticStatusUpdate)
+            if (Options().changeEeprom && m_changeEepromWindow)
+                WhenBusFree(this, QStringLiteral("change EEPROM window"), m_changeEepromWindow);
+            else if (m_app->automaticStatusUpdate)
                 tmrUpdateStatus->start();
         }
     } else {
@@ -358,7 +361,7 @@ bool frmMain::OpenCommPort(int port) {
 void frmMain::ResumeStatusPoll() {
     Sensor* s = ShownSensor();
     if (s && !s->BootloaderOnly() && m_app->automaticStatusUpdate && !m_editor->InEditMode() &&
-        !SearchPending())
+        !SearchPending() && m_pollHolds == 0)
         tmrUpdateStatus->start(220);
 }
 
@@ -369,6 +372,14 @@ int frmMain::CommPort() const {
 void frmMain::ArmStartUpTimer(const QString& monitorLogLine) {
     MonitorLog(monitorLogLine);
     tmrStartUp->start(50);
+}
+
+void frmMain::HoldStatusPoll(bool hold) {
+    m_pollHolds = std::max(0, m_pollHolds + (hold ? 1 : -1));
+    if (m_pollHolds > 0)
+        tmrUpdateStatus->stop();
+    else
+        ResumeStatusPoll();
 }
 
 void frmMain::StopStatusTimer() {

@@ -43,7 +43,8 @@ void frmMain::UpdateStatusTick() {
     Sensor* sensor = held.get();
     // A poll already under way (its waits let timers run) must not be entered again; an edit
     // that began since the timer was armed keeps the poll off.
-    if (m_polling || m_closing || !sensor || sensor->BootloaderOnly() || m_editor->InEditMode())
+    if (m_polling || m_closing || !sensor || sensor->BootloaderOnly() || m_editor->InEditMode() ||
+        m_pollHolds > 0)
         return;
     BusyMark busy(m_polling);
     int failures = 0;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class frmMain;
+
+// The factory bench's ways in from the main window: Tools > Factory Window and Tools > Block
+// Distance (both shown in factory mode only) and the change-EEPROM window that the start-up
+// option shows instead of the status poll. It lives as a child of the main window.
+class FactoryCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit FactoryCommands(frmMain& window);
+
+    // mnuInternal: the factory window, modal, with the status poll held while it is open.
+    void ShowFactoryWindow();
+
+private:
+    frmMain& m_window;
+};
