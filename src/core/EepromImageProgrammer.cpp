@@ -174,3 +174,43 @@ ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& ima
     LogDiagnostic(QStringLiteral("ProgramEepromModule.ProgramPendingValues - end"));
     return result;
 }
+
+namespace {
+const ImageParameter& ParameterFor(const char* property) {
+    for (const ImageParameter& p : ImageParameters())
+        if (QLatin1String(p.property) == QLatin1String(property))
+            return p;
+    throw KestaError(
+        KestaError::kInvalidArgument,
+        QStringLiteral("No sensor property %1; nothing was sent.").arg(QLatin1String(property)),
+        QStringLiteral("ProgramPropertyValues"));
+}
+} // namespace
+
+ImageProgrammingResult ProgramPropertyValues(Sensor& sensor, const QList<PropertyValue>& values) {
+    for (const PropertyValue& v : values) {
+        const ImageParameter& p = ParameterFor(v.property);
+        if (p.kind == ImageValueKind::Text || v.value < p.minimum || v.value > p.maximum)
+            throw KestaError(KestaError::kInvalidArgument,
+                             QStringLiteral("%1 must be between %2 and %3; %4 was not sent.")
+                                 .arg(QLatin1String(v.property))
+                                 .arg(p.minimum)
+                                 .arg(p.maximum)
+                                 .arg(v.value),
+                             QStringLiteral("ProgramPropertyValues"));
+        AccessFor(p);
+    }
+    ImageProgrammingResult result;
+    SendMaintenanceCommand(sensor.Link(), AccessCodes::MaintenanceCode(), sensor.IDTag());
+    for (const PropertyValue& v : values) {
+        AccessFor(ParameterFor(v.property)).write(sensor, v.value);
+        ++result.programmed;
+    }
+    for (const PropertyValue& v : values) {
+        const int32_t holds = AccessFor(ParameterFor(v.property)).read(sensor);
+        if (holds != v.value)
+            result.notVerified << ParameterMismatch{
+                QLatin1String(v.property), QString::number(v.value), QString::number(holds)};
+    }
+    return result;
+}

@@ -21,3 +21,15 @@ struct ImageProgrammingResult {
 // image does not give are neither written nor read. Link errors go to the caller; what was
 // written before one stays in the sensor.
 ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image);
+
+// One value for a Sensor property, by the property's name (yes/no properties as 0 and 1).
+struct PropertyValue {
+    const char* property;
+    int32_t value;
+};
+
+// Programs fixed values in the given order (the factory crowbar): every value is checked
+// against its field before the maintenance command goes out, then each is written through its
+// Sensor property and all are read back. A value that does not fit raises
+// KestaError::kInvalidArgument and nothing is sent.
+ImageProgrammingResult ProgramPropertyValues(Sensor& sensor, const QList<PropertyValue>& values);

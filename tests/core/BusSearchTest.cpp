@@ -1,5 +1,5 @@
-#include "core/AppState.h"
 #include "core/BusSearch.h"
+#include "core/AppState.h"
 #include "support/SimFixture.h"
 #include "support/TestEnvironment.h"
 

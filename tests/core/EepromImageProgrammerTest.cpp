@@ -2,6 +2,7 @@
 // the factory window does it.
 
 #include "core/EepromImageProgrammer.h"
+#include "core/FactoryCrowbar.h"
 
 #include "base/KestaError.h"
 #include "base/Prompter.h"
@@ -217,3 +218,39 @@ TEST_F(EepromImageProgrammerTest, RawBytesTheSensorCannotTakeAreRefusedBeforeSen
 }
 
 } // namespace
+
+TEST_F(EepromImageProgrammerTest, TheCrowbarWritesItsSetInItsOrderAndReadsItBack) {
+    bus->ResetCounters();
+    Sensor sensor(link, kId);
+    const ImageProgrammingResult result = ProgramPropertyValues(sensor, CrowbarValues());
+    Sync();
+    EXPECT_EQ(result.programmed, 50);
+    for (const ParameterMismatch& m : result.notVerified)
+        ADD_FAILURE() << m.Message().toStdString();
+    const std::array<uint8_t, 256> e = bus->Eeprom(kId);
+    const auto word = [&](int a) { return e[size_t(a)] + 256 * e[size_t(a) + 1]; };
+    EXPECT_EQ(static_cast<int16_t>(word(5)), -81);    // RangeCal
+    EXPECT_EQ(static_cast<int8_t>(e[7]), -14);        // TemperatureCal
+    EXPECT_EQ(word(28), 450);                         // LockOutLp
+    EXPECT_EQ(word(73), 512);                         // Range1
+    EXPECT_EQ(word(86), 10250);                       // LostEchomV_or_uA
+    EXPECT_EQ(word(100) + 65536 * word(102), 250000); // PingInterval
+    EXPECT_EQ(word(125), 3000);                       // GainSwitchUsecLp
+    EXPECT_EQ(bus->FramesReceived(126), 1);
+    // The right column's last entry goes out last.
+    const std::vector<int> order = WrittenAddresses();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], 5);
+    EXPECT_EQ(order[order.size() - 2], 125);
+    EXPECT_EQ(order.back(), 126);
+}
+
+TEST_F(EepromImageProgrammerTest, AValueOutsideItsFieldSendsNothing) {
+    bus->ResetCounters();
+    Sensor sensor(link, kId);
+    const QList<PropertyValue> values = {{"Hysteresis", 5}, {"Thresh1", 300}};
+    EXPECT_THROW(ProgramPropertyValues(sensor, values), KestaError);
+    Sync();
+    EXPECT_EQ(bus->FramesReceived(103), 0);
+    EXPECT_EQ(bus->FramesReceived(126), 0);
+}

@@ -1,6 +1,6 @@
+#include "core/EntryChecks.h"
 #include "core/EditLimits.h"
 #include "core/EditValues.h"
-#include "core/EntryChecks.h"
 #include "core/RecalledParameters.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,16 @@ TEST(EntryChecks, HugeAndTinyNumbersAreRefusedNotOverflowed) {
         EntryKind kind;
         int number;
     };
-    const Case kinds[] = {{EntryKind::Hysteresis, 0},    {EntryKind::Output, 1},
-                          {EntryKind::SampleRate, 0},    {EntryKind::NoEchoTimeout, 0},
-                          {EntryKind::ManualTemperature, 0}, {EntryKind::LpTime, 2},
-                          {EntryKind::SpTime, 3},        {EntryKind::GainSwitchLp, 0},
-                          {EntryKind::GainSwitchSp, 0},  {EntryKind::LockOutLp, 0},
+    const Case kinds[] = {{EntryKind::Hysteresis, 0},
+                          {EntryKind::Output, 1},
+                          {EntryKind::SampleRate, 0},
+                          {EntryKind::NoEchoTimeout, 0},
+                          {EntryKind::ManualTemperature, 0},
+                          {EntryKind::LpTime, 2},
+                          {EntryKind::SpTime, 3},
+                          {EntryKind::GainSwitchLp, 0},
+                          {EntryKind::GainSwitchSp, 0},
+                          {EntryKind::LockOutLp, 0},
                           {EntryKind::LockoutSp, 1}};
     for (const Case& k : kinds) {
         for (const char* text : {"1e33", "-1e33", "2147483648", "-2147483649"}) {

@@ -29,21 +29,21 @@ TEST_P(OptionParsing, SetsExactlyTheNamedFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OptionParsing,
-    ::testing::Values(
-        OptionCase{"/onesensor/NOTIMEOUT", true, true, false, false, 0, ""},
-        OptionCase{"ONESENSOR", true, false, false, false, 0, ""},
-        OptionCase{"/ONE SENSOR", false, false, false, false, 0, ""},
-        OptionCase{"/  onesensor  / notimeout ", true, true, false, false, 0, ""},
-        OptionCase{"/5206839174", false, false, true, false, 0, ""},
-        OptionCase{"/monitorserialcomm", false, false, false, true, 0, ""},
-        OptionCase{"/DiagnosticCode3", false, false, false, false, 3, ""},
-        OptionCase{"/DiagnosticCode2/DiagnosticCodeX", false, false, false, false, 2, ""},
-        OptionCase{"/DiagnosticCodeX", false, false, false, false, 0, ""},
-        OptionCase{"/unknown/ONESENSORS", false, false, false, false, 0, ""},
-        OptionCase{"\"C:\\data\\echo.dat\" /ONESENSOR", true, false, false, false, 0,
-                   "C:\\data\\echo.dat"},
-        OptionCase{"\"/home/u/echo.dat\" /ONESENSOR", true, false, false, false, 0,
-                   "/home/u/echo.dat"}));
+    ::testing::Values(OptionCase{"/onesensor/NOTIMEOUT", true, true, false, false, 0, ""},
+                      OptionCase{"ONESENSOR", true, false, false, false, 0, ""},
+                      OptionCase{"/ONE SENSOR", false, false, false, false, 0, ""},
+                      OptionCase{"/  onesensor  / notimeout ", true, true, false, false, 0, ""},
+                      OptionCase{"/5206839174", false, false, true, false, 0, ""},
+                      OptionCase{"/monitorserialcomm", false, false, false, true, 0, ""},
+                      OptionCase{"/DiagnosticCode3", false, false, false, false, 3, ""},
+                      OptionCase{"/DiagnosticCode2/DiagnosticCodeX", false, false, false, false, 2,
+                                 ""},
+                      OptionCase{"/DiagnosticCodeX", false, false, false, false, 0, ""},
+                      OptionCase{"/unknown/ONESENSORS", false, false, false, false, 0, ""},
+                      OptionCase{"\"C:\\data\\echo.dat\" /ONESENSOR", true, false, false, false, 0,
+                                 "C:\\data\\echo.dat"},
+                      OptionCase{"\"/home/u/echo.dat\" /ONESENSOR", true, false, false, false, 0,
+                                 "/home/u/echo.dat"}));
 
 TEST(RunOptions, EveryKeywordHasItsFlag) {
     TestEnvironment::ClearSettings();

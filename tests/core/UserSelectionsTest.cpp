@@ -1,5 +1,5 @@
-#include "core/DisplayTables.h"
 #include "core/UserSelections.h"
+#include "core/DisplayTables.h"
 #include "support/TestEnvironment.h"
 
 #include <QSettings>
