@@ -68,6 +68,8 @@ void SimSensor::Restart(SimClock::time_point now) {
     if (stored >= 1 && stored <= 254)
         idTag = stored;
     std::mt19937 rng{uint32_t(idTag)};
+    // A restarted sensor holds no earlier reading: with no echo its first range is 0.
+    m_last = {};
     m_last = Measure(rng);
 }
 
