@@ -25,15 +25,15 @@ bool TextFile::AppendLines(const QString& path, const QStringList& lines) {
 
 bool TextFile::WriteLines(const QString& path, const QStringList& lines, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    const QByteArray data = Join(lines);
+    // A file that fits the write buffer reaches the disk only when it is flushed, and a commit
+    // whose own flush fails (a full disk) still puts the cut-short file in place of the old one.
+    // So flush first and give up on any failure: the temporary file is dropped, the old one stays.
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.flush() ||
+        !f.commit()) {
         if (error)
             *error = f.errorString();
-        return false;
-    }
-    f.write(Join(lines));
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
+        f.cancelWriting();
         return false;
     }
     return true;

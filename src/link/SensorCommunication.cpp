@@ -200,13 +200,25 @@ bool SensorCommunication::AcousticTransfer(int32_t modelFreq, bool lowVoltage, i
 
 std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t modelFreq,
                                                           bool lowVoltage, bool option1,
-                                                          bool option2, int32_t retries) {
+                                                          bool option2, int32_t retries,
+                                                          std::optional<int> byteCount) {
+    const QString source = QStringLiteral("SensorCommunication Class - GetAcousticData Function");
     int count = 0;
     int timeoutMs = 0;
     if (!AcousticTransfer(modelFreq, lowVoltage, &count, &timeoutMs))
         throw KestaError(KestaError::kGeneralError,
                          QStringLiteral("%1 model frequency is not supported.").arg(modelFreq),
-                         QStringLiteral("SensorCommunication Class - GetAcousticData Function"));
+                         source);
+    if (byteCount) {
+        if (*byteCount < 1 || *byteCount > count)
+            throw KestaError(KestaError::kInvalidArgument,
+                             QStringLiteral("A waveform of this sensor has 1 to %1 bytes, not %2; "
+                                            "nothing was sent.")
+                                 .arg(count)
+                                 .arg(*byteCount),
+                             source);
+        count = *byteCount;
+    }
     m_acoustic.assign(static_cast<size_t>(count), 0);
     for (int attempt = 0; attempt <= retries; ++attempt) {
         m_port->DiscardInput();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The six integers of a response frame, known as response bytes 1 to 6.
@@ -25,6 +26,10 @@ public:
     static constexpr int kResponseTimeoutMs = 66;
     static constexpr int kRetryPauseMs = 10;
     static constexpr int kEchoWaitMs = 20;
+    // A waveform travels in blocks of this many bytes; no frequency class sends more blocks than
+    // kMostAcousticBlocks.
+    static constexpr int kAcousticBlockBytes = 80;
+    static constexpr int kMostAcousticBlocks = 21;
 
     static constexpr int32_t errCannotOpenCommPort = LinkErrors::errCannotOpenCommPort;
     static constexpr int32_t errNoResponse = LinkErrors::errNoResponse;
@@ -80,9 +85,13 @@ public:
     // answer goes on within the same 66 ms.
     ResponseBytes SendCommandAndGetResponse(uint8_t idTag, uint8_t command, int32_t data,
                                             uint8_t dataHigh);
-    // Entry i of the result is waveform byte i + 1.
+    // Entry i of the result is waveform byte i + 1. byteCount reads only the first bytes of the
+    // transfer (a sensor told to stop after a number of blocks sends no more); without it the
+    // whole transfer of the frequency class. The time-out per attempt is the class's either way.
+    // A count outside 1 to the class's whole transfer is refused before anything is sent.
     std::vector<uint8_t> GetAcousticData(uint8_t idTag, int32_t modelFreq, bool lowVoltage,
-                                         bool option1, bool option2, int32_t retries);
+                                         bool option1, bool option2, int32_t retries,
+                                         std::optional<int> byteCount = std::nullopt);
     const std::vector<uint8_t>& AcousticBuffer() const { return m_acoustic; }
 
     // Transfer size and time-out per attempt of a waveform for a frequency class; false when the

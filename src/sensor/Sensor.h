@@ -72,6 +72,11 @@ public:
     void CalVoltageOrCurrentMode(const QString& mode);
     // Entry i is waveform byte i + 1.
     std::vector<uint8_t> AcousticData(bool option1, bool option2, int32_t retries);
+    // The first `blocks` 80-byte blocks of a waveform, for a sensor told to stop after them; the
+    // time-out per attempt is the whole transfer's. Blocks outside 1 to the model's whole
+    // transfer are refused (kInvalidArgument) before the waveform is asked for.
+    std::vector<uint8_t> AcousticDataBlocks(bool shortPing, bool highGain, int32_t retries,
+                                            int32_t blocks);
     // With update, stores the temperature freshly read from `selected` (the sensor selected in
     // the main window, possibly this one); returns the stored value.
     uint8_t WaveformTemperatureA2D(bool update, Sensor& selected);

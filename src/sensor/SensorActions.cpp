@@ -66,6 +66,27 @@ std::vector<uint8_t> Sensor::AcousticData(bool option1, bool option2, int32_t re
     return m_link.GetAcousticData(m_idTag, freq, lowVoltage, option1, option2, retries);
 }
 
+std::vector<uint8_t> Sensor::AcousticDataBlocks(bool shortPing, bool highGain, int32_t retries,
+                                                int32_t blocks) {
+    RoutineLog log("Sensor.AcousticDataBlocks");
+    const QString property = QStringLiteral("Waveform blocks");
+    const QString source = QStringLiteral("Sensor.AcousticDataBlocks");
+    // A count no model sends is refused without asking the sensor who it is.
+    if (!m_identificationLoaded)
+        RequireInRange(property, blocks,
+                       EepromField{0, 1, SensorCommunication::kMostAcousticBlocks}, source);
+    const int32_t freq = ModelFreq();
+    const bool lowVoltage = LowVoltage();
+    int bytes = 0;
+    int timeoutMs = 0;
+    // An unsupported class is left to the link, which says so.
+    if (SensorCommunication::AcousticTransfer(freq, lowVoltage, &bytes, &timeoutMs))
+        RequireInRange(property, blocks,
+                       EepromField{0, 1, bytes / SensorCommunication::kAcousticBlockBytes}, source);
+    return m_link.GetAcousticData(m_idTag, freq, lowVoltage, shortPing, highGain, retries,
+                                  blocks * SensorCommunication::kAcousticBlockBytes);
+}
+
 uint8_t Sensor::WaveformTemperatureA2D(bool update, Sensor& selected) {
     if (update)
         m_waveformTemperature = static_cast<uint8_t>(selected.Temperature(true));

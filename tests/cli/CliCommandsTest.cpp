@@ -181,7 +181,7 @@ TEST_F(CliCommands, HelpNamesEveryCommandAndEachCommandHasItsOwn) {
     const Result all = Run({"--help"});
     EXPECT_EQ(all.code, 0);
     for (const char* command : {"ports", "search", "status", "read", "write", "dump", "settings",
-                                "change-id", "capture", "waveform"}) {
+                                "change-id", "capture", "waveform", "image"}) {
         EXPECT_TRUE(all.out.contains(QStringLiteral("  %1").arg(command))) << command;
         const Result one = Run({command, "--help"});
         EXPECT_EQ(one.code, 0) << command;

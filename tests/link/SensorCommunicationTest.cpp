@@ -223,6 +223,65 @@ TEST_F(LinkTest, AcousticRetriesThenTimesOut) {
     EXPECT_EQ(peer.FrameCount(), 3);
 }
 
+// A sensor told to stop after some blocks sends only those: the link reads exactly the count it
+// is given, and no more than the sensor sent when it sends more.
+TEST_F(LinkTest, AcousticDataReadsTheByteCountItIsGiven) {
+    struct Case {
+        int sent, asked;
+    } cases[] = {{240, 240}, {800, 240}, {80, 80}, {800, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked << " of " << c.sent);
+        peer.SetResponder([c](const QByteArray& frame, int) {
+            QByteArray wave;
+            for (int i = 0; i < c.sent; ++i)
+                wave.append(static_cast<char>(i * 3 % 251));
+            return frame.at(2) == 100 ? wave : QByteArray();
+        });
+        SensorCommunication link;
+        Open(link);
+        const auto data = link.GetAcousticData(5, 150, false, false, true, 0, c.asked);
+        ASSERT_EQ(data.size(), static_cast<size_t>(c.asked));
+        for (int i : {0, c.asked / 2, c.asked - 1})
+            EXPECT_EQ(data[static_cast<size_t>(i)], i * 3 % 251) << i;
+        EXPECT_EQ(link.AcousticBuffer().size(), static_cast<size_t>(c.asked));
+    }
+}
+
+TEST_F(LinkTest, AShortCountKeepsTheWholeTransfersTimeOut) {
+    // One byte short of the 240 asked for: the 150 kHz class's 900 ms pass before giving up.
+    peer.SetResponder([](const QByteArray& frame, int) {
+        return frame.at(2) == 100 ? QByteArray(239, '\x10') : QByteArray();
+    });
+    SensorCommunication link;
+    Open(link);
+    const auto start = Clock::now();
+    try {
+        link.GetAcousticData(5, 150, false, false, false, 1, 240);
+        FAIL() << "no error raised";
+    } catch (const KestaError& e) {
+        EXPECT_EQ(e.Number(), SensorCommunication::errAcousticDataTimeOut);
+    }
+    EXPECT_GE(Clock::now() - start, 2 * 900ms);
+    EXPECT_EQ(peer.FrameCount(), 2);
+}
+
+TEST_F(LinkTest, AByteCountOutsideTheTransferIsRefusedBeforeAnythingIsSent) {
+    SensorCommunication link;
+    Open(link);
+    for (int count : {0, -80, 801, 1680}) {
+        SCOPED_TRACE(count);
+        try {
+            link.GetAcousticData(5, 150, false, false, false, 0, count);
+            FAIL() << "no error raised";
+        } catch (const KestaError& e) {
+            EXPECT_EQ(e.Number(), KestaError::kInvalidArgument);
+            EXPECT_TRUE(e.Description().contains("1 to 800")) << e.Description().toStdString();
+        }
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(peer.FrameCount(), 0);
+}
+
 TEST(AcousticSizes, ByFrequencyClass) {
     struct Row {
         int freq;

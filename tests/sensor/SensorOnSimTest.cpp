@@ -281,4 +281,24 @@ TEST_F(SensorOnSim, WriteEEPROM256StartsOverOnceWhenAFaultStrikesMidway) {
         ASSERT_EQ(image[static_cast<size_t>(a)], truth[static_cast<size_t>(a)]) << a;
 }
 
+// The factory bench's raw scope capture: the block count goes to the sensor with a one-byte
+// write, the next transfer brings just those blocks, and the one after it is whole again.
+TEST_F(SensorOnSim, AStopAfterBlockCaptureReadsThoseBlocksOnce) {
+    StartBus(QStringLiteral("demo"));
+    Sensor s(link, 1); // code 102: ten blocks
+    s.WriteEEPROMByte(26, 4);
+    const std::vector<uint8_t> cut = s.AcousticDataBlocks(false, false, 0, 4);
+    EXPECT_EQ(cut.size(), 320u);
+    EXPECT_EQ(s.ReadEEPROMByte(26), 0);
+    EXPECT_EQ(s.AcousticData(false, false, 0).size(), 800u);
+    // Asking for more blocks than the sensor was told to send is a time-out, not a short read.
+    s.WriteEEPROMByte(26, 2);
+    try {
+        s.AcousticDataBlocks(false, false, 0, 3);
+        FAIL() << "a short transfer was taken for three blocks";
+    } catch (const KestaError& e) {
+        EXPECT_EQ(e.Number(), SensorCommunication::errAcousticDataTimeOut);
+    }
+}
+
 } // namespace

@@ -188,4 +188,56 @@ TEST_F(SensorActions, AcousticDataAsksForTheWaveformOfTheSensorsFrequencyClass) 
     EXPECT_EQ(frames[0].High(), 1);
 }
 
+TEST_F(SensorActions, AcousticDataBlocksReadsExactlyTheBlocksAskedFor) {
+    // A 150 kHz sensor told to stop after three blocks sends 240 bytes; the whole transfer (800)
+    // would wait out its time-out.
+    FakeSensorPeer::Device d;
+    d.code = 102;
+    d.fwVersion = 72;
+    for (int i = 0; i < 240; ++i)
+        d.waveform.append(static_cast<char>(i * 5 % 251));
+    peer.AddDevice(kId, d);
+    const std::vector<uint8_t> wave = sensor->AcousticDataBlocks(true, false, 0, 3);
+    ASSERT_EQ(wave.size(), 240u);
+    for (int i : {0, 80, 239})
+        EXPECT_EQ(wave[static_cast<size_t>(i)], i * 5 % 251) << i;
+    const auto frames = FramesOf(100);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Low(), 1);
+    EXPECT_EQ(frames[0].High(), 0);
+}
+
+TEST_F(SensorActions, BlocksOutsideTheModelsTransferAreRefusedBeforeTheWaveformIsAsked) {
+    struct Case {
+        int code;
+        int blocks;
+    } cases[] = {{102, 0}, {102, -1}, {102, 11}, {102, 40}, {101, 22}, {100, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << ", " << c.blocks << " blocks");
+        FakeSensorPeer::Device d;
+        d.code = c.code;
+        d.fwVersion = 72;
+        d.waveform = QByteArray(1680, '\x20');
+        peer.AddDevice(kId, d);
+        Sensor s(link, kId);
+        s.ModelFreq(); // identified, as a sensor the window shows is
+        peer.ClearFrames();
+        try {
+            s.AcousticDataBlocks(false, false, 0, c.blocks);
+            FAIL() << "no error raised";
+        } catch (const KestaError& e) {
+            EXPECT_EQ(e.Number(), KestaError::kInvalidArgument);
+        }
+        Drain();
+        EXPECT_EQ(peer.Count(-1), 0);
+    }
+    // Without identification, a count no model sends costs no frame at all.
+    Sensor fresh(link, kId);
+    peer.ClearFrames();
+    EXPECT_THROW(fresh.AcousticDataBlocks(false, false, 0, 0), KestaError);
+    EXPECT_THROW(fresh.AcousticDataBlocks(false, false, 0, 22), KestaError);
+    Drain();
+    EXPECT_EQ(peer.Count(-1), 0);
+}
+
 } // namespace

@@ -201,4 +201,49 @@ TEST(SimWaveform, LowVoltageModelsUseTheirOwnScale) {
     EXPECT_NEAR(Sample(low, EchoPeak(low, 100)), Sample(standard, EchoPeak(standard, 100)), 12);
 }
 
+// The factory bench's raw scope capture: a block count in EEPROM 26 cuts the next transfer to
+// that many 80-byte blocks of the same waveform, once.
+TEST(SimWaveform, StopAfterBlockCutsTheNextTransferOnly) {
+    auto bus = StartSimJson(kFamilies);
+    ASSERT_TRUE(bus);
+    SimClient c(bus->DevicePath());
+    struct Case {
+        int id, stored, bytes, storedAfter;
+    } cases[] = {
+        {2, 3, 240, 0}, {2, 1, 80, 0},    {2, 10, 800, 0},    {2, 40, 800, 0},
+        {1, 4, 320, 0}, {1, 6, 400, 0},   {3, 21, 1680, 0},   {3, 20, 1600, 0},
+        {2, 0, 800, 0}, {2, 41, 800, 41}, {2, 255, 800, 255},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "sensor " << k.id << ", byte 26 = " << k.stored);
+        ASSERT_TRUE(c.WriteEeprom(k.id, 26, k.stored));
+        const int whole = k.id == 1 ? 400 : k.id == 2 ? 800 : 1680;
+        const QByteArray cut = c.Capture(k.id, false, false, k.bytes);
+        EXPECT_EQ(cut.size(), k.bytes);
+        const auto left = c.Exchange(k.id, 104, 26);
+        ASSERT_TRUE(left);
+        EXPECT_EQ((*left)[3], k.storedAfter);
+        // Ordinary captures after it are whole again (or still, outside 1 to 40).
+        const QByteArray next = c.Capture(k.id, false, false, whole);
+        EXPECT_EQ(next.size(), whole);
+        ASSERT_TRUE(c.WriteEeprom(k.id, 26, 0));
+    }
+}
+
+TEST(SimWaveform, ACutTransferIsTheBeginningOfTheSameWaveform) {
+    auto bus = StartSimJson(kFamilies);
+    ASSERT_TRUE(bus);
+    SimClient c(bus->DevicePath());
+    // 48 in at 150 kHz echoes near sample 310, inside the first five blocks.
+    ASSERT_TRUE(c.WriteEeprom(2, 26, 5));
+    const QByteArray cut = c.Capture(2, false, false, 400);
+    const QByteArray whole = c.Capture(2, false, false, 800);
+    ASSERT_EQ(cut.size(), 400);
+    ASSERT_EQ(whole.size(), 800);
+    EXPECT_NEAR(EchoPeak(cut, 100), EchoPeak(whole, 100), 3);
+    EXPECT_NEAR(Sample(cut, EchoPeak(cut, 100)), Sample(whole, EchoPeak(whole, 100)), 12);
+    const int level = int(1.5 * 255 / 5);
+    EXPECT_NEAR(RingDownEnd(cut, level), RingDownEnd(whole, level), 3);
+}
+
 } // namespace

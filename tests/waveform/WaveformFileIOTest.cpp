@@ -1,12 +1,11 @@
 #include "waveform/WaveformFileIO.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -66,29 +65,6 @@ TEST(WaveformFileSave, ShorterFileLeavesNoTailOfTheOldOne) {
     EXPECT_EQ(FileBytes(path), QByteArray("\x05\x66\x41short", 8));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wave.plot")});
 }
-
-// The operating system stops writes past this size, so a save fails part of the way through
-// even for a user whom permissions do not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool Set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 TEST(WaveformFileSave, FailureHalfWayLeavesTheOldFileAsItWas) {
     QTemporaryDir dir;

@@ -11,10 +11,11 @@
 
 namespace {
 const QStringList kValueOptions = {
-    QStringLiteral("port"),  QStringLiteral("device"),   QStringLiteral("id"),
-    QStringLiteral("range"), QStringLiteral("interval"), QStringLiteral("csv"),
-    QStringLiteral("out"),   QStringLiteral("units"),    QStringLiteral("temperature"),
-    QStringLiteral("text"),  QStringLiteral("trace"),    QStringLiteral("zoom"),
+    QStringLiteral("port"),         QStringLiteral("device"),   QStringLiteral("id"),
+    QStringLiteral("range"),        QStringLiteral("interval"), QStringLiteral("csv"),
+    QStringLiteral("out"),          QStringLiteral("units"),    QStringLiteral("temperature"),
+    QStringLiteral("text"),         QStringLiteral("trace"),    QStringLiteral("zoom"),
+    QStringLiteral("factory-code"),
 };
 const QStringList kFlags = {
     QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),

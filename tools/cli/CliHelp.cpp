@@ -85,6 +85,19 @@ const QList<CommandHelp>& Commands() {
          "is exit code 2, with the reason.",
          {QStringLiteral("trace"), QStringLiteral("zoom"), QStringLiteral("extended"),
           QStringLiteral("csv"), QStringLiteral("text")}},
+        {"image",
+         "image load FILE --factory-code CODE [--id N] | image dump FILE [--id N]",
+         "The factory bench's EEPROM tools. load programs an EEPROM image file (\"Name = "
+         "value\" lines naming sensor properties, \"ADDRESS_n = byte\" for raw bytes) into the "
+         "sensor, restarting it before and after, reads every value back and says how many "
+         "were programmed and which did not verify (exit 1). It needs the factory code; the "
+         "whole file is checked first, and one bad line programs nothing (exit 2, naming the "
+         "line).\n\n"
+         "dump reads all 256 EEPROM bytes and writes the annotated dump: every known location "
+         "by name and addresses with its value (words and longs low byte first, the "
+         "description in quotes), the rest as \"Address_n value\". The file is replaced only "
+         "when the new one is complete, and reported saved only once it reads back.",
+         {QStringLiteral("id"), QStringLiteral("factory-code")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

@@ -206,9 +206,12 @@ int CliCommands::Dump(const Arguments& args) {
         std::fflush(stdout);
         return kExitOk;
     }
-    // The file is replaced only once the new one is complete.
+    // The file is replaced only once the new one is complete. A file this small waits in the
+    // write buffer, and a commit whose own flush fails would still replace the old file: flush
+    // first.
     QSaveFile file(*out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         throw CliFailure{kExitUsage,
                          QStringLiteral("Cannot write %1: %2").arg(*out, file.errorString())};
     Console::Err(QStringLiteral("EEPROM of ID Tag %1 written to %2").arg(s.IDTag()).arg(*out));

@@ -70,6 +70,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("change-id"), CliCommands::ChangeId},
         {QStringLiteral("capture"), CliCommands::Capture},
         {QStringLiteral("waveform"), CliCommands::Waveform},
+        {QStringLiteral("image"), CliCommands::ImageTools},
     };
     return commands.value(args.command)(args);
 }

@@ -75,6 +75,9 @@ inline void PutLong(Eeprom& e, int a, uint32_t v) {
 namespace ee {
 constexpr int kSerial = 1, kRangeCal = 5, kTempCal = 7, kLockoutSp = 8, kSpThresh = 11;
 constexpr int kSpThreshTime = 15, kEnableErrors = 21, kCalVal = 22, kLockOutLp = 28;
+// The factory bench's raw scope capture: 1..kMostStopAfterBlocks here makes the next waveform
+// transfer stop after that many 80-byte blocks; the firmware then clears it (one shot).
+constexpr int kStopAfterBlock = 26, kMostStopAfterBlocks = 40;
 constexpr int kThresh = 30, kThreshTime = 34, kIdTag = 40, kDescription = 41;
 constexpr int kRange1 = 73, kRange2 = 75, kOut1 = 77, kOut2 = 79, kCloseSp = 81, kFarSp = 83;
 constexpr int kSwitchMode = 85, kLostEcho = 86, kDigOuts = 88, kHysteresis = 90;

@@ -11,6 +11,7 @@ namespace kestasim {
 namespace {
 constexpr auto kRestartTime = std::chrono::milliseconds(100);
 constexpr double kIgnoreUnitUs = 51.2;
+constexpr int kWaveformBlockBytes = 80;
 
 double CountToCelsius(int count, bool lowVoltage) {
     return lowVoltage ? count * 600.0 / 1023.0 - 50.0 : -50.0 + 135.0 * count / 276.21;
@@ -264,6 +265,12 @@ Reaction SimSensor::Handle(int command, int low, int high, bool broadcast,
         Reaction r;
         r.bulk = EchoWaveform(s);
         r.bulkDelayMs = s.endUs / 1000.0;
+        const int stopAfter = eeprom[ee::kStopAfterBlock];
+        if (stopAfter >= 1 && stopAfter <= ee::kMostStopAfterBlocks) {
+            r.bulk.truncate(
+                std::min<qsizetype>(qsizetype(stopAfter) * kWaveformBlockBytes, r.bulk.size()));
+            eeprom[ee::kStopAfterBlock] = 0;
+        }
         return r;
     }
     case 103:
