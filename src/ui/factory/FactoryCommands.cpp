@@ -2,22 +2,49 @@
 
 #include "core/RunOptions.h"
 #include "sensor/RoutineLog.h"
+#include "ui/factory/frmBlockDistance.h"
+#include "ui/factory/frmChangeEEPROM.h"
 #include "ui/factory/frmFactory.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTimer>
 
 FactoryCommands::FactoryCommands(frmMain& window) : QObject(&window), m_window(window) {
     setObjectName(QStringLiteral("FactoryCommands"));
     const bool factory = Options().factoryMode;
-    window.mnuInternal->setToolTip(QString());
-    window.mnuInternal->setStatusTip(QString());
+    for (QAction* a : {window.mnuInternal, window.mnuBlockDistance}) {
+        a->setToolTip(QString());
+        a->setStatusTip(QString());
+    }
     window.mnuInternal->setEnabled(factory);
-    // The window opens once the bus is free and then runs its tools as jobs of their own.
+    // A service tool the maker's build keeps out of sight; the bench offers it.
+    window.mnuBlockDistance->setVisible(factory);
+    // The windows open once the bus is free and then run their tools as jobs of their own.
     connect(window.mnuInternal, &QAction::triggered, this, [this] {
         m_window.WhenBusFree(this, QStringLiteral("factory window"),
                              [this] { ShowFactoryWindow(); });
     });
+    connect(window.mnuBlockDistance, &QAction::triggered, this, [this] {
+        m_window.WhenBusFree(this, QStringLiteral("block distance"),
+                             [this] { ShowBlockDistance(); });
+    });
+    window.SetChangeEepromWindow([this] { ShowChangeEeprom(); });
+
+    // As the calibration entries: the window shows a sensor (or none) after every start-up
+    // stage, selection and job.
+    connect(window.tmrStartUp, &QTimer::timeout, this, &FactoryCommands::RefreshEnabled);
+    connect(window.cboSensorID, &QComboBox::currentIndexChanged, this,
+            &FactoryCommands::RefreshEnabled);
+    connect(&window.App().Bus(), &BusGuard::busyChanged, this, &FactoryCommands::RefreshEnabled);
+    RefreshEnabled();
+}
+
+void FactoryCommands::RefreshEnabled() {
+    Sensor* s = m_window.ShownSensor();
+    m_window.mnuBlockDistance->setEnabled(Options().factoryMode && s && !s->BootloaderOnly() &&
+                                          !m_window.SearchPending());
 }
 
 void FactoryCommands::ShowFactoryWindow() {
@@ -30,4 +57,19 @@ void FactoryCommands::ShowFactoryWindow() {
         factory.exec();
     }
     m_window.HoldStatusPoll(false);
+}
+
+void FactoryCommands::ShowBlockDistance() {
+    RoutineLog log("frmMain.mnuBlockDistance_Click");
+    Sensor* s = m_window.ShownSensor();
+    if (!Options().factoryMode || !s || s->BootloaderOnly())
+        return;
+    frmBlockDistance window(m_window);
+    window.exec();
+}
+
+void FactoryCommands::ShowChangeEeprom() {
+    RoutineLog log("frmChangeEEPROM.Form_Load");
+    frmChangeEEPROM window(m_window);
+    window.exec();
 }

@@ -14,7 +14,13 @@ public:
 
     // mnuInternal: the factory window, modal, with the status poll held while it is open.
     void ShowFactoryWindow();
+    // mnuBlockDistance: the block distance of the shown sensor, modal; the window holds the poll.
+    void ShowBlockDistance();
+    // The change-EEPROM window, modal; the window holds the poll.
+    void ShowChangeEeprom();
 
 private:
+    void RefreshEnabled();
+
     frmMain& m_window;
 };
