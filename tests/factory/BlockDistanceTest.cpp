@@ -115,8 +115,12 @@ TEST_F(BlockDistance, ProgramsTheRoundedLockoutAndShowsWhatTheSensorReadsBack) {
             order << f.command;
     const QList<int> one = {kWriteEeprom, kWriteEeprom, kBoot, kReadEeprom};
     const int window = 1 + 4 * static_cast<int>(std::size(cases));
-    ASSERT_GE(order.size(), window);
-    order = order.mid(order.size() - window); // the main window read it before
+    // The main window read it before the window opened and reads it again after it closed;
+    // the window's own frames start with its opening read, just before the first write.
+    const int firstWrite = static_cast<int>(order.indexOf(kWriteEeprom));
+    ASSERT_GE(firstWrite, 1);
+    order = order.mid(firstWrite - 1, window);
+    ASSERT_EQ(order.size(), window);
     EXPECT_EQ(order.first(), kReadEeprom) << "the opening read";
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
         EXPECT_EQ(order.mid(1 + 4 * i, 4), one) << "attempt " << i;

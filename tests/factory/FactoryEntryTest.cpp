@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -61,6 +62,35 @@ TEST_F(FactoryEntry, ThePollStopsWhileTheWindowIsOpenAndResumesAfter) {
     EXPECT_EQ(statusWhileOpen, 0) << "no status poll while the bench is open";
     sim->ResetCounters();
     EXPECT_TRUE(WaitUntil([&] { return sim->FramesReceived(3) > 0; })) << "the poll resumed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FactoryEntry, TheMainWindowShowsWhatTheBenchWroteOnceItCloses) {
+    OpenMain(true);
+    ASSERT_NE(window->txtHysteresis->text(), QStringLiteral("9"));
+    bool done = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* f = qobject_cast<frmFactory*>(QApplication::activeModalWidget());
+        if (!f || done || window->App().Bus().Busy() || f->Text1[0]->text().isEmpty())
+            return;
+        done = true;
+        f->txtWriteEEAdr->setText(QStringLiteral("90"));
+        f->txtWriteEEdata->setText(QStringLiteral("9"));
+        f->cmdWriteEE->click();
+        f->close();
+    });
+    driver.start();
+    window->mnuInternal->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return done && !QApplication::activeModalWidget(); }, 15000));
+    EXPECT_EQ(sim->Eeprom(1)[90], 9);
+    // A Program Settings now must not write the old hysteresis back.
+    EXPECT_TRUE(WaitUntil([&] { return window->txtHysteresis->text() == QStringLiteral("9"); }))
+        << window->txtHysteresis->text().toStdString();
 }
 
 } // namespace

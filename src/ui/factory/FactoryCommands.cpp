@@ -57,6 +57,7 @@ void FactoryCommands::ShowFactoryWindow() {
         factory.exec();
     }
     m_window.HoldStatusPoll(false);
+    m_window.RedisplayShownSensor();
 }
 
 void FactoryCommands::ShowBlockDistance() {
@@ -64,8 +65,11 @@ void FactoryCommands::ShowBlockDistance() {
     Sensor* s = m_window.ShownSensor();
     if (!Options().factoryMode || !s || s->BootloaderOnly())
         return;
-    frmBlockDistance window(m_window);
-    window.exec();
+    {
+        frmBlockDistance window(m_window);
+        window.exec();
+    }
+    m_window.RedisplayShownSensor();
 }
 
 void FactoryCommands::ShowChangeEeprom() {

@@ -67,6 +67,10 @@ public:
     // the status poll off: every start of the poll timer, also the one at the end of a search,
     // then ends at its first tick. Releasing the last hold resumes the poll as usual.
     void HoldStatusPoll(bool hold);
+    // Reads the shown sensor again and redisplays it, as a bus job: a factory tool changed its
+    // EEPROM, and a later Program Settings must not write the old values back. Skipped while an
+    // edit is pending (the user's edits stay) or a search is on its way (it reads everything).
+    void RedisplayShownSensor();
     bool StatusPollHeld() const { return m_pollHolds > 0; }
     void SetChangeEepromWindow(std::function<void()> show) {
         m_changeEepromWindow = std::move(show);

@@ -382,6 +382,13 @@ void frmMain::HoldStatusPoll(bool hold) {
         ResumeStatusPoll();
 }
 
+void frmMain::RedisplayShownSensor() {
+    RunBusJob(this, QStringLiteral("redisplay"), [this] {
+        if (!m_closing && !m_editor->InEditMode() && !SearchPending())
+            SensorSelected();
+    });
+}
+
 void frmMain::StopStatusTimer() {
     tmrUpdateStatus->stop();
 }
