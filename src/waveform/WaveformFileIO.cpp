@@ -26,7 +26,10 @@ QString TextExportPath(const QString& chosen) {
 
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The flush first: a small file is still in the buffer, and commit would not say that
+    // writing it out failed before it replaced the old file.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -71,17 +71,22 @@ TEST(WaveformFileSave, FailureHalfWayLeavesTheOldFileAsItWas) {
     const QString path = dir.filePath(QStringLiteral("wave.plot"));
     const QByteArray old("\x05\x66\x41 the file saved before", 25);
     ASSERT_TRUE(WriteFile(path, old));
-    QString error;
-    bool saved = true;
-    {
-        const FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.Set());
-        saved = SaveFileBytes(path, QByteArray(70000, 'n'), &error);
+    // A small file sits in the write buffer until the end, so its failure shows only there.
+    for (const int size : {6000, 70000}) {
+        SCOPED_TRACE(size);
+        QString error;
+        bool saved = true;
+        {
+            const FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Set());
+            saved = SaveFileBytes(path, QByteArray(size, 'n'), &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(FileBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("wave.plot")});
     }
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(FileBytes(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wave.plot")});
 }
 
 TEST(WaveformFileSave, PathBelowAFileFailsAndLeavesThatFile) {

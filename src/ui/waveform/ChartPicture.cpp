@@ -81,7 +81,8 @@ bool SaveChartPicture(QWidget* chart, const QString& path, QString* error) {
         written = WriteSvg(chart, file);
     else
         written = WritePdf(chart, file);
-    if (!written || !file.commit()) {
+    // Flushed first: commit does not report a buffered tail that fails to reach the disk.
+    if (!written || !file.flush() || !file.commit()) {
         if (error)
             *error = written ? file.errorString() : QObject::tr("The picture could not be drawn.");
         file.cancelWriting();
