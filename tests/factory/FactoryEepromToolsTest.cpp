@@ -10,7 +10,7 @@ namespace {
 
 const QString kOneSensor =
     R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "48 in",
-        "eeprom": {"200": 11, "205": 66, "211": 99, "110": 57, "111": 48}}]})";
+        "eeprom": {"200": 11, "205": 66, "211": 99, "110": 57, "111": 48, "112": 0, "113": 0}}]})";
 const QString kTwoSensors =
     R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "48 in"},
                     {"id": 4, "code": 101, "firmware": 65, "target": "60 in"}]})";
@@ -30,6 +30,14 @@ TEST_F(FactoryEepromTools, OpeningShowsTheSensorAndTheBytesAt200) {
     EXPECT_EQ(factory->Text1[11]->text(), QStringLiteral("99"));
     EXPECT_TRUE(factory->fraCalibrate->title().endsWith(QStringLiteral("Sensor ID Tag 1")));
     EXPECT_FALSE(window->tmrUpdateStatus->isActive()) << "the poll is held while the bench is open";
+}
+
+TEST_F(FactoryEepromTools, AnErasedManufacturingNumberIsCalledInvalid) {
+    OpenFactory(QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72,
+        "eeprom": {"110": 255, "111": 255, "112": 255, "113": 255}}]})"));
+    EXPECT_EQ(factory->lblManufacturingNumber->text(),
+              QStringLiteral("Manufacturing Number Error: Manufacturing Number for ID Tag 1 is "
+                             "invalid (2147483647)."));
 }
 
 TEST_F(FactoryEepromTools, RefusedWritesSendNothing) {

@@ -174,6 +174,8 @@ bool FactoryEeprom(const FactoryIdentity& who, Eeprom* out) {
     const bool current = model.currentOutput;
 
     PutLong(e, ee::kSerial, who.serial);
+    // The works order the unit was built under; the factory bench shows it.
+    PutLong(e, ee::kManufacturingNumber, 2600000 + who.serial % 100000);
     e[ee::kIdTag] = uint8_t(who.idTag);
     for (int i = 0; i < 32; ++i)
         e[ee::kDescription + i] = ' ';

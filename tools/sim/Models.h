@@ -87,6 +87,7 @@ constexpr int kErrors = 104, kCloseTargetCheck = 105, kAbsStrength = 106, kLocko
 constexpr int kAltCrossovers = 108, kGainSwitchSp = 117, kLed = 120, kXmit10V = 121;
 constexpr int kMasterSlave = 122, kGainSwitchLp = 125, kSpStart = 130, kSpEnd = 132;
 constexpr int kLpStart = 134, kLpEnd = 136, kPartNumber = 200, kSelfHeat = 204, kPlus = 239;
+constexpr int kManufacturingNumber = 110;
 } // namespace ee
 
 } // namespace kestasim

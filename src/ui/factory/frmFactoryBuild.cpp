@@ -86,8 +86,9 @@ void frmFactory::BuildWindow() {
 
 QWidget* frmFactory::BuildHeader() {
     auto* w = new QWidget;
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
     lblSwVerWithRev = Label("lblSwVerWithRev");
     lblBLonlyWarning = Label("lblBLonlyWarning");
     lblBLonlyWarning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
@@ -97,17 +98,23 @@ QWidget* frmFactory::BuildHeader() {
     lblTemperature = Label("lblTemperature");
     lblTemperatureUnits = Label("lblTemperatureUnits");
     for (QLabel* l : {lblRange, lblTemperature})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
-    g->addWidget(lblSwVerWithRev, 0, 0);
-    g->addWidget(lblBLonlyWarning, 0, 1, 1, 5);
-    g->addWidget(lblManufacturingNumber, 1, 0);
-    g->addWidget(lblPartNumber, 1, 1, 1, 5);
-    g->addWidget(new QLabel(tr("Range:")), 2, 0, Qt::AlignRight);
-    g->addWidget(lblRange, 2, 1);
-    g->addWidget(new QLabel(tr("Temperature:")), 2, 2, Qt::AlignRight);
-    g->addWidget(lblTemperature, 2, 3);
-    g->addWidget(lblTemperatureUnits, 2, 4);
-    g->setColumnStretch(5, 1);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00000.00 in.")));
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSwVerWithRev);
+    top->addSpacing(24);
+    top->addWidget(lblBLonlyWarning, 1);
+    v->addLayout(top);
+    v->addWidget(lblManufacturingNumber);
+    v->addWidget(lblPartNumber);
+    auto* reading = new QHBoxLayout;
+    reading->addWidget(new QLabel(tr("Range:")));
+    reading->addWidget(lblRange);
+    reading->addSpacing(16);
+    reading->addWidget(new QLabel(tr("Temperature:")));
+    reading->addWidget(lblTemperature);
+    reading->addWidget(lblTemperatureUnits);
+    reading->addStretch(1);
+    v->addLayout(reading);
     return w;
 }
 
@@ -199,6 +206,7 @@ QWidget* frmFactory::BuildEepromPage() {
     sn->addWidget(new QLabel(tr("Serial number:")), 0, 2);
     sn->addWidget(txtSN, 0, 3);
     sn->addWidget(cmdProgramSN, 1, 0, 1, 4);
+    sn->setColumnStretch(4, 1);
     grid->addWidget(Group(tr("Serial Number"), sn), 3, 0);
 
     auto* other = new QVBoxLayout;
@@ -288,12 +296,15 @@ QWidget* frmFactory::BuildBusPage() {
     port->addWidget(Command1);
     port->addStretch(1);
     bus->addLayout(port, 1, 2);
+    bus->setColumnStretch(3, 1);
     grid->addWidget(Group(tr("Every Sensor on the Bus"), bus), 0, 0);
 
     auto* console = new QGridLayout;
     cboCommand = Named(new QComboBox, "cboCommand");
     cboCommand->setEditable(true);
     cboCommand->addItems(RawCommands::Names());
+    // The editor inside the box gets the box's height: room for a whole line of text.
+    cboCommand->setMinimumHeight(cboCommand->lineEdit()->minimumSizeHint().height() + 6);
     txtCommand1 = Edit("txtCommand1", 3);
     txtCommand3 = Edit("txtCommand3", 3);
     txtCommand4 = Edit("txtCommand4", 3);
@@ -307,6 +318,7 @@ QWidget* frmFactory::BuildBusPage() {
     lblRecBytes->setMinimumWidth(
         lblRecBytes->fontMetrics().horizontalAdvance(QStringLiteral("255 255 255 255 255 255  ")));
     lblRecBytes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblRecBytes->setMinimumHeight(lblRecBytes->fontMetrics().height() + 6);
     console->addWidget(new QLabel(tr("Command")), 0, 0);
     console->addWidget(new QLabel(tr("ID Tag")), 0, 1);
     console->addWidget(new QLabel(tr("Data")), 0, 2);
@@ -332,8 +344,10 @@ QWidget* frmFactory::BuildSweepPage() {
     auto* grid = new QGridLayout(page);
 
     auto* sweep = new QGridLayout;
-    sweep->addWidget(new QLabel(tr("Thresh1 (V)")), 0, 0);
-    sweep->addWidget(new QLabel(tr("Range")), 0, 1);
+    for (int column : {0, 2}) {
+        sweep->addWidget(new QLabel(tr("Thresh1 (V)")), 0, column);
+        sweep->addWidget(new QLabel(tr("Range")), 0, column + 1);
+    }
     for (int i = 0; i < ThresholdSweep::kEntries; ++i) {
         const auto at = static_cast<size_t>(i);
         const QByteArray n = QByteArray::number(i);
@@ -372,6 +386,7 @@ QWidget* frmFactory::BuildSweepPage() {
     file->addWidget(txtFilePath2);
     file->addWidget(chkAutoIncr);
     sweep->addLayout(file, 11, 0, 1, 4);
+    sweep->setRowStretch(12, 1);
     grid->addWidget(Group(tr("Threshold Sweep"), sweep), 0, 0);
 
     auto* scope = new QGridLayout;
