@@ -107,6 +107,26 @@ QByteArray SimClient::ReadUntilQuiet(std::chrono::milliseconds quiet) {
     }
 }
 
+bool SimClient::HungUp(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) <= 0)
+            continue;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return true;
+        char buf[256];
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return true;
+    }
+}
+
 std::optional<std::array<uint8_t, 6>> SimClient::Exchange(int id, int command, int low, int high,
                                                           std::chrono::milliseconds timeout) {
     Discard();

@@ -35,6 +35,10 @@ public:
     void Discard(); // empties the receive buffer, as the program does before each frame
     QByteArray Read(int count, std::chrono::milliseconds timeout);
     QByteArray ReadUntilQuiet(std::chrono::milliseconds quiet);
+    // True once the device has gone from under us, as when its converter is pulled out: a
+    // hang-up, an error or the end of input within the timeout. Bytes still buffered are read
+    // past.
+    bool HungUp(std::chrono::milliseconds timeout);
 
     // Discard, send, and wait for six bytes; nullopt when fewer came.
     std::optional<std::array<uint8_t, 6>> Exchange(int id, int command, int low = 0, int high = 0,

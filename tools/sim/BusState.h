@@ -4,16 +4,28 @@
 // by SimBus's mutex; nothing here locks.
 
 #include "Faults.h"
+#include "InstrumentFaults.h"
 #include "SimSensor.h"
 
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace kestasim {
+
+// A USB converter between the program and a simulated device as the control language sees it.
+// The language flips `plugged`; SimBus makes the pseudo-terminal follow and fills in where the
+// program finds it.
+struct ConverterState {
+    bool plugged = true;
+    QString device;           // the device node, empty while unplugged
+    QString link;             // the symbolic link that follows it, if any
+    QString Describe() const; // "plugged in, /dev/pts/3 (link /tmp/bus)"
+};
 
 struct BusState {
     QString scenarioName;
@@ -26,6 +38,13 @@ struct BusState {
     std::mt19937 rng{1};
     std::array<int, 256> framesByCommand{};
     int framesTotal = 0;
+    ConverterState busPort;
+    bool hasInstrument = false;
+    ConverterState instrumentPort;
+    InstrumentFaults instrument;
+    // Set by SimBus: makes the converters follow `plugged` at once, so a reply can name the new
+    // device. Returns the problem when a converter cannot be plugged in (it is then left out).
+    std::function<QString()> applyPlugs;
 
     SimSensor* Find(int idTag) const {
         for (const auto& s : sensors)

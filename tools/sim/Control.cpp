@@ -49,7 +49,89 @@ QString EepromDump(const SimSensor& s) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString SetPlugged(BusState& st, ConverterState& port, bool plugged, const QString& name) {
+    port.plugged = plugged;
+    if (st.applyPlugs) {
+        if (const QString problem = st.applyPlugs(); !problem.isEmpty())
+            return Error(QStringLiteral("cannot plug in the %1: %2").arg(name, problem));
+    }
+    return QStringLiteral("ok: %1 %2").arg(name, port.Describe());
+}
+
+QString InstrumentLine(const BusState& st) {
+    return QStringLiteral("instrument: %1; faults: %2")
+        .arg(st.instrumentPort.Describe(), st.instrument.Describe());
+}
+
+QString RunInstrument(BusState& st, const QStringList& w) {
+    if (!st.hasInstrument)
+        return Error(QStringLiteral("this simulator has no instrument (start it with "
+                                    "--instrument-link PATH)"));
+    if (w.size() == 1)
+        return InstrumentLine(st);
+    const QString sub = w[1].toLower();
+    InstrumentFaults& faults = st.instrument;
+    const int args = int(w.size()) - 2;
+    if ((sub == QLatin1String("silent") || sub == QLatin1String("talk")) && args == 0) {
+        faults.silent = sub == QLatin1String("silent");
+        return QStringLiteral("ok: ") + InstrumentLine(st);
+    }
+    if ((sub == QLatin1String("unplug") || sub == QLatin1String("plug")) && args == 0)
+        return SetPlugged(st, st.instrumentPort, sub == QLatin1String("plug"),
+                          QStringLiteral("instrument"));
+    if (sub == QLatin1String("clear") && args == 0) {
+        // Plugged in first: when that fails, the faults stay as they were.
+        if (const QString reply =
+                SetPlugged(st, st.instrumentPort, true, QStringLiteral("instrument"));
+            reply.startsWith(QLatin1String("error")))
+            return reply;
+        faults = InstrumentFaults{};
+        return QStringLiteral("ok: ") + InstrumentLine(st);
+    }
+    if (sub == QLatin1String("garbage") && args == 1) {
+        Fault parsed;
+        if (w[2].toLower() == QLatin1String("off")) {
+            parsed.share = 0.0;
+        } else if (const QString problem = MakeFault(FaultKind::Garbage, w[2], {}, &parsed);
+                   !problem.isEmpty()) {
+            return Error(problem);
+        }
+        faults.garbageShare = parsed.share;
+        return QStringLiteral("ok: ") + InstrumentLine(st);
+    }
+    if (sub == QLatin1String("offset") && args == 2) {
+        bool okChannel = false, okVolts = false;
+        const int channel = w[2].toInt(&okChannel);
+        QString voltsText = w[3];
+        if (voltsText.endsWith(QLatin1Char('V'), Qt::CaseInsensitive))
+            voltsText.chop(1);
+        const double volts = voltsText.toDouble(&okVolts);
+        if (!okChannel || channel < 0 || channel >= kInstrumentChannels)
+            return Error(QStringLiteral("channel is 0..%1 (channel n reads ID tag n + 1)")
+                             .arg(kInstrumentChannels - 1));
+        if (!okVolts || !(std::abs(volts) <= kMaxOffsetVolts))
+            return Error(QStringLiteral("offset is in volts, within +-%1").arg(kMaxOffsetVolts));
+        if (volts == 0.0)
+            faults.offsetVolts.erase(channel);
+        else
+            faults.offsetVolts[channel] = volts;
+        return QStringLiteral("ok: ") + InstrumentLine(st);
+    }
+    return Error(QStringLiteral("usage: instrument [silent|talk|unplug|plug|clear], "
+                                "instrument garbage SHARE|off, instrument offset CH VOLTS"));
+}
+
 } // namespace
+
+QString ConverterState::Describe() const {
+    QString text = plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged");
+    if (plugged && !device.isEmpty())
+        text += QStringLiteral(", ") + device;
+    if (!link.isEmpty())
+        text += (plugged ? QStringLiteral(" (link %1)") : QStringLiteral(" (link %1 removed)"))
+                    .arg(link);
+    return text;
+}
 
 QString ControlHelp() {
     return QStringLiteral(
@@ -74,6 +156,15 @@ QString ControlHelp() {
         "  remove ID                    remove a sensor\n"
         "  wiring single|two            single wire: the bus returns every byte sent\n"
         "  counters                     frames received per command code\n"
+        "  link [unplug|plug]           the bus converter: its state / pull it out (device and\n"
+        "                               link gone) / back in (a new device, sensors unchanged)\n"
+        "  instrument                   the instrument: its converter, faults and offsets\n"
+        "  instrument silent|talk       switch it off (takes bytes, sends nothing) / on again\n"
+        "  instrument unplug|plug       pull its converter out / plug it back in (a new device)\n"
+        "  instrument garbage SHARE|off spoil that share of its records (0..1 or 30%)\n"
+        "  instrument offset CH VOLTS   add VOLTS (+-10) to what channel CH (0..31) reads;\n"
+        "                               0 removes it\n"
+        "  instrument clear             every instrument fault off, its converter plugged in\n"
         "  quit                         end the simulator (its stdin and --control socket)\n"
         "Faults: silent, drop (default share 50%), checksum, wrong-id [TAG], short,\n"
         "        late [MS] (default 80), garbage [BYTES] (default 3), unplugged,\n"
@@ -101,6 +192,9 @@ QString RunControl(BusState& st, const QString& line) {
                      .arg(st.singleWire ? QStringLiteral("single-wire")
                                         : QStringLiteral("two-wire"))
                      .arg(st.busFaults.Describe());
+        lines << QStringLiteral("bus converter: ") + st.busPort.Describe();
+        if (st.hasInstrument)
+            lines << InstrumentLine(st);
         for (const auto& s : st.sensors)
             lines << s->Describe();
         return lines.join(QLatin1Char('\n'));
@@ -114,6 +208,17 @@ QString RunControl(BusState& st, const QString& line) {
             .arg(st.framesTotal)
             .arg(parts.join(QStringLiteral(", ")));
     }
+    if (cmd == QLatin1String("link")) {
+        if (w.size() == 1)
+            return QStringLiteral("bus converter: ") + st.busPort.Describe();
+        const QString what = w[1].toLower();
+        if (w.size() != 2 || (what != QLatin1String("unplug") && what != QLatin1String("plug")))
+            return Error(QStringLiteral("usage: link [unplug|plug]"));
+        return SetPlugged(st, st.busPort, what == QLatin1String("plug"),
+                          QStringLiteral("bus converter"));
+    }
+    if (cmd == QLatin1String("instrument"))
+        return RunInstrument(st, w);
     if (cmd == QLatin1String("wiring")) {
         if (auto e = need(2, "wiring single|two"); !e.isEmpty())
             return e;

@@ -12,8 +12,27 @@ constexpr int kScanSlots = 16;
 constexpr double kByteMs = 10.0 / 19.2;
 } // namespace
 
-bool Instrument::Open(QString* error) {
-    return m_pty.Open(error);
+Instrument::Instrument(bool fast, const InstrumentFaults* faults, const QString& link)
+    : m_fast(fast), m_faults(faults) {
+    m_port.SetLink(link);
+}
+
+bool Instrument::Plug(QString* error) {
+    m_line.clear(); // a new converter starts with an empty line
+    return m_port.Plug(error);
+}
+
+void Instrument::Unplug() {
+    m_port.Unplug();
+}
+
+// Switched off, the instrument forgets its scan list, rate and stream; on again it starts from
+// its power-up state, as the real one does.
+void Instrument::PowerOff() {
+    m_line.clear();
+    m_scanList = {0};
+    m_srate = 750;
+    m_running = false;
 }
 
 QByteArray Instrument::Reading(double volts) {
@@ -27,13 +46,17 @@ QByteArray Instrument::Reading(double volts) {
 
 void Instrument::Write(const QByteArray& bytes) {
     // A reader that went away must not stall the simulator: what does not fit is lost.
-    const ssize_t n = ::write(m_pty.MasterFd(), bytes.constData(), size_t(bytes.size()));
+    const ssize_t n = ::write(m_port.MasterFd(), bytes.constData(), size_t(bytes.size()));
     (void)n;
 }
 
 void Instrument::OnReadable(SimClock::time_point now) {
     char buf[512];
-    const ssize_t n = ::read(m_pty.MasterFd(), buf, sizeof buf);
+    const ssize_t n = ::read(m_port.MasterFd(), buf, sizeof buf);
+    if (m_faults->silent) { // the bytes reach a switched-off instrument and go nowhere
+        PowerOff();
+        return;
+    }
     for (ssize_t i = 0; i < n; ++i) {
         if (buf[i] == '\r' || buf[i] == '\n') {
             if (!m_line.trimmed().isEmpty())
@@ -73,27 +96,34 @@ void Instrument::Command(const QByteArray& line, SimClock::time_point now) {
 }
 
 std::optional<SimClock::time_point> Instrument::NextDue() const {
-    if (!m_running)
+    if (!m_running || !m_port.IsPlugged())
         return std::nullopt;
     return m_next;
 }
 
 void Instrument::Tick(SimClock::time_point now, const std::function<double(int)>& volts) {
-    if (!m_running || now < m_next)
+    if (m_faults->silent)
+        PowerOff();
+    if (!m_running || !m_port.IsPlugged() || now < m_next)
         return;
     QByteArray record;
     for (int ch : m_scanList) {
         if (ch < 0)
             break; // the list ends at the first terminator
-        record += "sc" + Reading(volts(ch));
+        record += "sc" + Reading(volts(ch) + m_faults->Offset(ch));
     }
     if (record.isEmpty())
         record = "sc" + Reading(0.0);
+    // The period follows the record as meant, not as spoilt.
+    const qsizetype length = record.size();
+    if (m_faults->garbageShare > 0.0 &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < m_faults->garbageShare)
+        record = Garble(record, m_rng);
     Write(record);
     // One record per scan at the sample rate (750 gives 5 ms), never faster than the line.
     double periodMs = std::clamp(m_srate / 150.0, 2.0, 1000.0);
     if (!m_fast)
-        periodMs = std::max(periodMs, record.size() * kByteMs);
+        periodMs = std::max(periodMs, length * kByteMs);
     m_next = std::max(m_next + std::chrono::duration_cast<SimClock::duration>(
                                    std::chrono::duration<double, std::milli>(periodMs)),
                       now);

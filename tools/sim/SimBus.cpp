@@ -1,8 +1,8 @@
 #include "SimBus.h"
 
 #include "BusState.h"
+#include "Converter.h"
 #include "Instrument.h"
-#include "Pty.h"
 #include "Scenario.h"
 
 #include <QDateTime>
@@ -43,7 +43,7 @@ struct SimBus::Impl {
     SimOptions options;
     mutable std::mutex mutex;
     BusState state;
-    Pty bus;
+    Converter bus;
     std::unique_ptr<Instrument> instrument;
     std::thread thread;
     std::atomic<bool> stopping{false};
@@ -95,6 +95,8 @@ struct SimBus::Impl {
     }
 
     void FlushOut(TimePoint now) {
+        if (!bus.IsPlugged())
+            out.clear(); // nobody at the other end
         if (out.empty() || out.front().due > now)
             return;
         char buf[4096];
@@ -256,6 +258,38 @@ struct SimBus::Impl {
                   Decimal(reinterpret_cast<const uint8_t*>(junk.constData()), int(junk.size())));
     }
 
+    // Makes the converters follow the control language's `plugged`; runs under the lock, so the
+    // bus thread sees a descriptor either before or after. What was on its way over a converter
+    // pulled out is lost; the sensors and the instrument keep their own state.
+    QString ApplyPlugs() {
+        QString problem;
+        const TimePoint now = SimClock::now();
+        if (state.busPort.plugged != bus.IsPlugged()) {
+            in.clear();
+            out.clear();
+            if (!state.busPort.plugged) {
+                bus.Unplug();
+                Trace(now, QStringLiteral("    (bus converter unplugged)"));
+            } else if (bus.Plug(&problem)) {
+                Trace(now,
+                      QStringLiteral("    (bus converter plugged in: %1)").arg(bus.DevicePath()));
+            } else {
+                state.busPort.plugged = false;
+            }
+        }
+        if (instrument && state.instrumentPort.plugged != instrument->IsPlugged()) {
+            if (!state.instrumentPort.plugged)
+                instrument->Unplug();
+            else if (!instrument->Plug(&problem))
+                state.instrumentPort.plugged = false;
+        }
+        state.busPort.device = bus.DevicePath();
+        state.busPort.link = bus.LinkPath();
+        state.instrumentPort.device = instrument ? instrument->Path() : QString();
+        state.instrumentPort.link = instrument ? instrument->LinkPath() : QString();
+        return problem;
+    }
+
     double ChannelVolts(int channel) {
         SimSensor* s = state.Find(channel + 1);
         if (!s || s->kind == SensorKind::Bootloader || s->faults[FaultKind::Unplugged].on)
@@ -272,8 +306,11 @@ struct SimBus::Impl {
             TimePoint now = SimClock::now();
             std::optional<TimePoint> next;
             bool wantWrite = false;
+            int busFd = -1, instrumentFd = -1;
             {
                 std::lock_guard lock(mutex);
+                busFd = bus.MasterFd();
+                instrumentFd = instrument ? instrument->MasterFd() : -1;
                 FlushOut(now);
                 if (instrument)
                     instrument->Tick(now, [this](int ch) { return ChannelVolts(ch); });
@@ -294,9 +331,10 @@ struct SimBus::Impl {
                         next = d;
                 }
             }
+            // An unplugged converter's descriptor is -1, which ppoll leaves out.
             pollfd fds[3] = {{wakeFd, POLLIN, 0},
-                             {bus.MasterFd(), short(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                             {instrument ? instrument->MasterFd() : -1, POLLIN, 0}};
+                             {busFd, short(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+                             {instrumentFd, POLLIN, 0}};
             timespec ts{};
             timespec* timeout = nullptr;
             if (next) {
@@ -315,16 +353,18 @@ struct SimBus::Impl {
                 uint64_t v;
                 [[maybe_unused]] auto r = ::read(wakeFd, &v, sizeof v);
             }
+            // The descriptors are used under the lock only: a control line may have unplugged
+            // a converter (closed them) while we waited.
             if (fds[1].revents & POLLIN) {
-                const ssize_t n = ::read(bus.MasterFd(), buf, sizeof buf);
-                if (n > 0) {
-                    std::lock_guard lock(mutex);
-                    OnBusBytes(buf, n, now);
-                }
-            }
-            if (instrument && (fds[2].revents & POLLIN)) {
                 std::lock_guard lock(mutex);
-                instrument->OnReadable(now);
+                const ssize_t n = bus.IsPlugged() ? ::read(bus.MasterFd(), buf, sizeof buf) : 0;
+                if (n > 0)
+                    OnBusBytes(buf, n, now);
+            }
+            if (fds[2].revents & POLLIN) {
+                std::lock_guard lock(mutex);
+                if (instrument && instrument->IsPlugged())
+                    instrument->OnReadable(now);
             }
         }
     }
@@ -355,18 +395,21 @@ bool SimBus::Start(QString* error) {
         st.turnaroundMs = m->options.turnaroundMs;
         st.singleWire = m->options.singleWire;
         ApplyScenario(scenario, &st);
+        st.hasInstrument = m->options.instrument || !m->options.instrumentLink.isEmpty();
     }
-    if (!m->bus.Open(&problem)) {
+    m->bus.SetLink(m->options.link);
+    if (!m->bus.Plug(&problem)) {
         if (error)
             *error = problem;
         return false;
     }
-    if (m->options.instrument) {
-        m->instrument = std::make_unique<Instrument>(m->options.fast);
-        if (!m->instrument->Open(&problem)) {
+    if (m->state.hasInstrument) {
+        m->instrument = std::make_unique<Instrument>(m->options.fast, &m->state.instrument,
+                                                     m->options.instrumentLink);
+        if (!m->instrument->Plug(&problem)) {
             if (error)
                 *error = problem;
-            m->bus.Close();
+            m->bus.Unplug();
             m->instrument.reset();
             return false;
         }
@@ -377,10 +420,15 @@ bool SimBus::Start(QString* error) {
             if (error)
                 *error = QStringLiteral("cannot write the trace file %1: %2")
                              .arg(m->options.traceFile, m->trace.errorString());
-            m->bus.Close();
+            m->bus.Unplug();
             m->instrument.reset();
             return false;
         }
+    }
+    {
+        std::lock_guard lock(m->mutex);
+        m->state.applyPlugs = [impl = m.get()] { return impl->ApplyPlugs(); };
+        m->ApplyPlugs(); // records where the devices are
     }
     m->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m->stopping = false;
@@ -392,6 +440,10 @@ bool SimBus::Start(QString* error) {
 }
 
 void SimBus::Stop() {
+    {
+        std::lock_guard lock(m->mutex);
+        m->state.applyPlugs = nullptr; // nothing serves a device once stopped
+    }
     if (m->thread.joinable()) {
         m->stopping = true;
         m->Wake();
@@ -401,17 +453,19 @@ void SimBus::Stop() {
         ::close(m->wakeFd);
     m->wakeFd = -1;
     m->instrument.reset();
-    m->bus.Close();
+    m->bus.Unplug();
     m->trace.close();
     m->in.clear();
     m->out.clear();
 }
 
 QString SimBus::DevicePath() const {
-    return m->bus.SlavePath();
+    std::lock_guard lock(m->mutex);
+    return m->bus.DevicePath();
 }
 
 QString SimBus::InstrumentDevicePath() const {
+    std::lock_guard lock(m->mutex);
     return m->instrument ? m->instrument->Path() : QString();
 }
 

@@ -23,22 +23,30 @@ struct SimOptions {
     bool instrument = false;                   // also open the instrument's pseudo-terminal
     QString traceFile;                         // every frame in and out, time-stamped (optional)
     bool singleWire = false;                   // the wiring echoes every byte (also per scenario)
+
+    // Symbolic links that name the devices, as a port table entry does; each follows its device
+    // when the converter is unplugged (the link goes) and plugged in again (it points at the new
+    // device). An existing link is replaced, any other file there is refused. Empty: no link.
+    QString link;           // the bus
+    QString instrumentLink; // the instrument (setting it opens the instrument too)
 };
 
 class SimBus {
 public:
     explicit SimBus(const SimOptions& options);
-    ~SimBus(); // stops the thread and closes the pseudo-terminals
+    ~SimBus(); // stops the thread, closes the pseudo-terminals and removes the links
     SimBus(const SimBus&) = delete;
     SimBus& operator=(const SimBus&) = delete;
 
     // Loads the scenario, opens the pseudo-terminal(s) and starts serving. False with a reason
-    // (unknown scenario, malformed file, no pty) in *error.
+    // (unknown scenario, malformed file, no pty, a link path taken by another file) in *error.
     bool Start(QString* error);
     void Stop();
 
-    QString DevicePath() const;           // the bus device the program opens
-    QString InstrumentDevicePath() const; // empty unless options.instrument
+    // The devices as they are now: a new one after each plug, empty while unplugged (and the
+    // instrument's empty without one). "link unplug|plug" and "instrument unplug|plug" move them.
+    QString DevicePath() const; // the bus device the program opens
+    QString InstrumentDevicePath() const;
 
     // One line of the control language (the same as stdin and --control); returns the reply.
     QString Control(const QString& line);

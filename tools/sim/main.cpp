@@ -1,6 +1,7 @@
-// kesta-sim: the simulated sensor bus as a program. Everything real lives in the library; this
-// file parses the command line, makes the links, and feeds control lines in from stdin and the
-// control socket until SIGINT or SIGTERM.
+// kesta-sim: the simulated sensor bus as a program. Everything real lives in the library (the
+// links too, since they follow a converter that is unplugged and plugged in again); this file
+// parses the command line and feeds control lines in from stdin and the control socket until
+// SIGINT or SIGTERM.
 
 #include "BusState.h"
 #include "Faults.h"
@@ -48,23 +49,6 @@ QString HelpText() {
                "Wire timing: each byte takes 10/19200 s, a sensor answers 2 ms (--turnaround) "
                "after a\ncomplete frame; --fast answers at once.")
         .arg(kestasim::BuiltInScenarioHelp(), kestasim::ControlHelp());
-}
-
-bool MakeLink(const QString& link, const QString& target) {
-    const QFileInfo info(link);
-    if (info.isSymLink() || info.exists()) {
-        if (!info.isSymLink()) {
-            Print(QStringLiteral("kesta-sim: %1 exists and is not a link; not replacing it")
-                      .arg(link));
-            return false;
-        }
-        ::unlink(qPrintable(link));
-    }
-    if (::symlink(qPrintable(target), qPrintable(link)) != 0) {
-        Print(QStringLiteral("kesta-sim: cannot create the link %1").arg(link));
-        return false;
-    }
-    return true;
 }
 
 // QLocalServer and QLocalSocket put a name without a leading "/" under the temporary folder, so
@@ -150,6 +134,8 @@ int main(int argc, char** argv) {
     options.scenario = parser.value(scenario);
     options.fast = parser.isSet(fast);
     options.instrument = parser.isSet(instrumentLink);
+    options.link = parser.value(link);
+    options.instrumentLink = parser.value(instrumentLink);
     options.traceFile = parser.value(trace);
     options.singleWire = parser.isSet(singleWire);
     bool ok = false;
@@ -169,16 +155,11 @@ int main(int argc, char** argv) {
     Print(QStringLiteral("bus: ") + bus.DevicePath());
     if (options.instrument)
         Print(QStringLiteral("instrument: ") + bus.InstrumentDevicePath());
-    QStringList links;
-    if (parser.isSet(link) && MakeLink(parser.value(link), bus.DevicePath())) {
-        links << parser.value(link);
-        Print(QStringLiteral("link: %1 -> %2").arg(parser.value(link), bus.DevicePath()));
-    }
-    if (options.instrument && MakeLink(parser.value(instrumentLink), bus.InstrumentDevicePath())) {
-        links << parser.value(instrumentLink);
+    if (!options.link.isEmpty())
+        Print(QStringLiteral("link: %1 -> %2").arg(options.link, bus.DevicePath()));
+    if (!options.instrumentLink.isEmpty())
         Print(QStringLiteral("instrument link: %1 -> %2")
-                  .arg(parser.value(instrumentLink), bus.InstrumentDevicePath()));
-    }
+                  .arg(options.instrumentLink, bus.InstrumentDevicePath()));
 
     // SIGINT and SIGTERM end the event loop through a socket pair, so cleanup runs normally.
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds);
@@ -243,9 +224,7 @@ int main(int argc, char** argv) {
     });
 
     const int rc = app.exec();
-    bus.Stop();
-    for (const QString& l : links)
-        ::unlink(qPrintable(l));
+    bus.Stop(); // removes the links too
     if (server.isListening())
         server.close();
     return rc;
