@@ -72,6 +72,9 @@ public:
     void SetBeepOnFail(bool on) { m_beepOnFail = on; }
     bool BeepOnFail() const { return m_beepOnFail; }
 
+    // Takes the sensors of the last search (after a new port and search; not while running).
+    void RefreshSensors();
+
     // The sample period (tests and benches shorten it; the test runs at kSamplePeriodMs).
     void SetSamplePeriodMs(int ms);
 
@@ -87,7 +90,6 @@ signals:
 private:
     void Log(const QString& message);
     void LogError(const QString& routine, const KestaError& e, const QString& tail = {});
-    void RefreshSensors();
     bool InitSettingsJob(const std::function<void(int, int)>& progress);
     // Configures one sensor; false when the program is to end.
     bool InitSensor(int idTag);

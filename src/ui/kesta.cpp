@@ -1,3 +1,4 @@
+#include "ui/cetest/CeTestCommands.h"
 #include "ui/factory/FactoryCommands.h"
 #include "ui/main/WidgetPrompter.h"
 #include "ui/main/frmMain.h"
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     frmMain w(arguments);
-    new FactoryCommands(w); // a child of the window
+    auto* factory = new FactoryCommands(w); // children of the window
+    new CeTestCommands(w, *factory);
     WidgetPrompter prompter(&w);
     Prompter::Install(&prompter);
     if (w.ViewerRun()) {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -46,10 +47,15 @@ public:
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
         o.fast = !wireTimed;
         o.traceFile = traceFile;
+        // The instrument is port 2, through its link, so an unplug and replug finds it again.
+        if (withInstrument)
+            o.instrumentLink = m_links.filePath(QStringLiteral("instrument"));
         sim = std::make_unique<kestasim::SimBus>(o);
         QString error;
         ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
         qputenv("KESTA_PORT_1", sim->DevicePath().toLocal8Bit());
+        if (withInstrument)
+            qputenv("KESTA_PORT_2", o.instrumentLink.toLocal8Bit());
     }
 
     void StoreRange(int start, int stop, int lastDisplayed = 1) {
@@ -110,12 +116,15 @@ public:
 
     // Real 19200-baud timing on the simulated bus (set before StartBus); fast otherwise.
     bool wireTimed = false;
+    // Also the CE test's instrument (set before StartBus), as port 2.
+    bool withInstrument = false;
     std::unique_ptr<kestasim::SimBus> sim;
     std::unique_ptr<frmMain> window;
     RecordingPrompter prompter;
     ScopedPrompter scoped{prompter};
 
 private:
+    QTemporaryDir m_links;
     QTimer m_watch;
     bool m_fired = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTimer>
 
 FactoryCommands::FactoryCommands(frmMain& window) : QObject(&window), m_window(window) {
@@ -51,13 +52,18 @@ void FactoryCommands::ShowFactoryWindow() {
     RoutineLog log("frmMain.mnuInternal_Click");
     if (!Options().factoryMode)
         return;
+    bool ceTest = false;
     m_window.HoldStatusPoll(true);
     {
         frmFactory factory(m_window);
+        factory.cmdCeTest->setVisible(bool(m_ceTestOpener));
         factory.exec();
+        ceTest = factory.CeTestRequested();
     }
     m_window.HoldStatusPoll(false);
     m_window.RedisplayShownSensor();
+    if (ceTest && m_ceTestOpener && !m_window.Closing())
+        m_ceTestOpener();
 }
 
 void FactoryCommands::ShowBlockDistance() {

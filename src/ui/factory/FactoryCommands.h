@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class frmMain;
 
 // The factory bench's ways in from the main window: Tools > Factory Window and Tools > Block
@@ -18,9 +20,13 @@ public:
     void ShowBlockDistance();
     // The change-EEPROM window, modal; the window holds the poll.
     void ShowChangeEeprom();
+    // What the factory window's CE Test button opens once the bench has closed; without one the
+    // button is not shown.
+    void SetCeTestOpener(std::function<void()> open) { m_ceTestOpener = std::move(open); }
 
 private:
     void RefreshEnabled();
 
     frmMain& m_window;
+    std::function<void()> m_ceTestOpener;
 };

@@ -39,6 +39,8 @@ public:
     int IDTag() const { return m_idTag; }
     // The newest outcome of a tool, also shown at the foot of the window.
     QString LastResult() const;
+    // The window was closed with its CE Test button.
+    bool CeTestRequested() const { return m_ceTestRequested; }
 
     // ---- controls, named as production staff and tests know them ----
     QTabWidget* tabTools = nullptr;
@@ -110,6 +112,8 @@ public:
     QPushButton* Command1 = nullptr;
     QCheckBox* chkSearchUntilFound = nullptr;
     QPushButton* cmdShowAllRanges = nullptr;
+    // Closes the bench and opens the CE test (shown only where the program has one).
+    QPushButton* cmdCeTest = nullptr;
     // console
     QComboBox* cboCommand = nullptr;
     QLineEdit* txtCommand1 = nullptr;
@@ -215,6 +219,7 @@ private:
     int m_idTag = -1;
     bool m_closeRequested = false;
     bool m_closing = false;
+    bool m_ceTestRequested = false;
     // The values the sweep found before it first changed them, for the report when it ends.
     struct SweepOrigin {
         bool softwareTrigger = false;

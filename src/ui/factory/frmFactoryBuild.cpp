@@ -282,6 +282,8 @@ QWidget* frmFactory::BuildBusPage() {
     cmdAllTriggersInternal = Button("cmdAllTriggersInternal", tr("All Triggers Internal"));
     cmdAllTriggersManual = Button("cmdAllTriggersManual", tr("All Triggers Manual"));
     cmdShowAllRanges = Button("cmdShowAllRanges", tr("Show All Ranges..."));
+    cmdCeTest = Button("cmdCeTest", tr("CE Test..."));
+    cmdCeTest->hide();
     chkSearchUntilFound = Named(new QCheckBox(tr("Search until found")), "chkSearchUntilFound");
     txtPortNumber = Edit("txtPortNumber", 3);
     Command1 = Button("Command1", tr("Open Port"));
@@ -296,6 +298,7 @@ QWidget* frmFactory::BuildBusPage() {
     port->addWidget(Command1);
     port->addStretch(1);
     bus->addLayout(port, 1, 2);
+    bus->addWidget(cmdCeTest, 2, 0);
     bus->setColumnStretch(3, 1);
     grid->addWidget(Group(tr("Every Sensor on the Bus"), bus), 0, 0);
 

@@ -71,6 +71,10 @@ void frmFactory::ConnectTools() {
     connect(Command1, &QPushButton::clicked, this, [this] { ReopenPort(); });
     connect(chkSearchUntilFound, &QCheckBox::toggled, this,
             [this](bool on) { m_main.App().searchUntilFound = on; });
+    connect(cmdCeTest, &QPushButton::clicked, this, [this] {
+        m_ceTestRequested = true;
+        close();
+    });
     connect(cmdShowAllRanges, &QPushButton::clicked, this, [this] {
         m_main.WhenBusFree(this, QStringLiteral("all ranges"), [this] { ShowAllRanges(); });
     });

@@ -221,6 +221,7 @@ public:
     QAction* mnuProgramFirmware = nullptr;
     QAction* mnuWriteSettingsFile = nullptr;
     QAction* mnuInternal = nullptr;
+    QAction* mnuCeTest = nullptr;
     QAction* mnutopShowAcousticData = nullptr;
     QAction* mnuDisplayDefaults = nullptr;
     QAction* mnuCommPort = nullptr;

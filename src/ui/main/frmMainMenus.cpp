@@ -97,6 +97,7 @@ void frmMain::BuildMenus() {
     mnuWriteSettingsFile =
         Entry(tools, "mnuWriteSettingsFile", tr("Write Settings &File in C:\\Ondo"), false);
     mnuInternal = Entry(tools, "mnuInternal", tr("&Factory Window..."), false);
+    mnuCeTest = Entry(tools, "mnuCeTest", tr("&CE Test..."), false);
 
     mnutopShowAcousticData = bar->addAction(tr("Ultr&asonicWaveform"));
     mnutopShowAcousticData->setObjectName(QStringLiteral("mnutopShowAcousticData"));
@@ -152,6 +153,7 @@ void frmMain::ApplyOptionsToMenus() {
                  QStringLiteral(", Rev: ") + QString::number(DisplayTables::kRevision);
     setWindowTitle(title);
     mnuInternal->setVisible(o.factoryMode);
+    mnuCeTest->setVisible(o.factoryMode);
     mnuWriteSettingsFile->setVisible(o.factoryMode);
     mnuUpdateControl->setVisible(o.factoryMode);
     // The maker's build always hides this entry; the factory bench shows it (FactoryCommands).
