@@ -29,6 +29,7 @@ struct CeSensorState {
 // sample as one bus job. A tick that comes while a sample still runs is remembered and the next
 // sample starts as soon as it ends, so none is skipped and none doubled. Nothing inside the loop
 // asks the user anything: every problem becomes a line in the error log and in `logged`.
+// A run is destroyed only while no sample runs (after runningChanged(false), or before Start).
 class CeTestRun : public QObject {
     Q_OBJECT
 public:

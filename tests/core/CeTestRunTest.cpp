@@ -136,6 +136,7 @@ TEST_F(CeTestRunTest, AShortRunWritesEverySensorsLineAndLogsWhatFailed) {
     EXPECT_EQ(LoggedCount(QStringLiteral("Start Test: results to ") + ResultPath()), 1);
     EXPECT_EQ(LoggedCount(QStringLiteral("Stop Test: 4 samples")), 1);
     EXPECT_EQ(logged.size(), 4);
+    EXPECT_TRUE(prompter.asked.isEmpty()); // nothing in the loop waits for a person
 }
 
 TEST_F(CeTestRunTest, StartNeverReplacesAResultFile) {
@@ -239,6 +240,26 @@ TEST_F(CeTestRunTest, ASilentInstrumentCostsOneTimeLimitPerSample) {
     EXPECT_EQ(LoggedCount(QStringLiteral("Volts Comm Fail - - ID Tag 2, 3: the instrument was not "
                                          "asked again in this sample")),
               2);
+}
+
+TEST_F(CeTestRunTest, AShortReplyIsAveragedOverWhatCameAndLogged) {
+    StartBus(kFour, 1, 10, false);
+    // Only the 3rd and 4th of four readings can be averaged: 4 and 6 give 5.00, not 2.00.
+    ScriptedInstrument instrument("sc+1.0000sc+2.0000sc+4.0000sc+6.0000" + QByteArray(170, 'x'));
+    qputenv("KESTA_PORT_2", instrument.DevicePath().toLocal8Bit());
+    ASSERT_TRUE(dataq->OpenDataqPort(kInstrumentPort, nullptr));
+    onSample = [this](int) { run->Stop(); };
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return !run->Running(); }, 20000));
+    const QList<Line> lines = ResultLines(ResultPath());
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].volts, QStringLiteral("5.00"));
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(
+            LoggedCount(
+                QStringLiteral("ReadDataqChannel - - ID Tag %1: 2 of 5 readings averaged").arg(id)),
+            1);
 }
 
 TEST_F(CeTestRunTest, AnInstrumentPluggedInLaterIsFoundByTheNextSample) {
