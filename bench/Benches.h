@@ -9,4 +9,5 @@ bool Poll();
 bool UiStall();
 bool Cli();
 bool Waveform();
+bool CeTest();
 } // namespace Bench

@@ -14,12 +14,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
-    // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform); none runs all.
-    const QStringList picked = QCoreApplication::arguments().mid(1);
+    // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform, cetest);
+    // none runs all. Options ("--cetest-seconds N") belong to their bench.
+    QStringList picked;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--")))
+            ++i;
+        else
+            picked << args[i];
+    }
     const std::pair<const char*, bool (*)()> benches[] = {
         {"eeprom", Bench::Eeprom256Read}, {"search", Bench::Search}, {"poll", Bench::Poll},
-        {"ui", Bench::UiStall},           {"cli", Bench::Cli},
-        {"waveform", Bench::Waveform},
+        {"ui", Bench::UiStall},           {"cli", Bench::Cli},       {"waveform", Bench::Waveform},
+        {"cetest", Bench::CeTest},
     };
     bool ok = true;
     for (const auto& bench : benches) {

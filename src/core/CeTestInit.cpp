@@ -3,23 +3,21 @@
 
 #include "base/KestaError.h"
 #include "base/Prompter.h"
-#include "base/Wait.h"
 #include "core/AppState.h"
 #include "core/CeTestSettings.h"
 #include "link/LinkErrors.h"
 #include "sensor/RoutineLog.h"
 
+#include <stdexcept>
+
 bool CeTestRun::InitSettings(const std::function<void(int, int)>& progress) {
     RoutineLog log("frmCeTest.InitSettings");
-    bool ran = false;
     bool result = false;
-    m_app.Bus().Run(this, QStringLiteral("CE test settings"), [&] {
-        result = InitSettingsJob(progress);
-        ran = true;
-    });
-    // Queued behind another job: it runs once that one has ended.
-    while (!ran)
-        ProcessEventsBriefly();
+    // Waiting here for another job would wait for ever: this call would sit inside that job's
+    // own wait. Callers reach the bus through BusGuard::WhenFree.
+    if (!m_app.Bus().RunIfFree(QStringLiteral("CE test settings"),
+                               [&] { result = InitSettingsJob(progress); }))
+        throw std::logic_error("InitSettings needs a free bus (call it through WhenFree)");
     return result;
 }
 

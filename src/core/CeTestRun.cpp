@@ -156,12 +156,19 @@ void CeTestRun::OnPingTick() {
         m_tickPending = true;
         return;
     }
-    StartSample();
+    // The sample runs outside the timer's own handler: Qt holds back a timer's next tick while
+    // its handler runs, and the loop must see that tick to keep its period.
+    m_sampleQueued = true;
+    QTimer::singleShot(0, this, &CeTestRun::StartSample);
 }
 
 void CeTestRun::StartSample() {
-    if (!m_running || m_stopRequested || m_paused)
+    if (!m_running || m_stopRequested || m_paused) {
+        m_sampleQueued = false;
+        if (m_running && m_stopRequested && !m_sampleRunning)
+            Finish();
         return;
+    }
     m_sampleQueued = true;
     // Another job holding the bus (a window's) delays the sample; it runs as soon as the bus is
     // free.
@@ -181,6 +188,7 @@ void CeTestRun::AfterSample() {
     if (m_tickPending && m_running && !m_paused) {
         m_tickPending = false;
         // After the bus job has unwound, never inside it.
+        m_sampleQueued = true;
         QTimer::singleShot(0, this, &CeTestRun::StartSample);
     }
 }

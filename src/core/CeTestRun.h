@@ -29,6 +29,7 @@ struct CeSensorState {
 // sample as one bus job. A tick that comes while a sample still runs is remembered and the next
 // sample starts as soon as it ends, so none is skipped and none doubled. Nothing inside the loop
 // asks the user anything: every problem becomes a line in the error log and in `logged`.
+// A run is destroyed only while no sample runs (after runningChanged(false), or before Start).
 class CeTestRun : public QObject {
     Q_OBJECT
 public:
@@ -43,10 +44,10 @@ public:
 
     // Writes the CE configuration to every sensor found, restarts it and reads it back, up to 3
     // attempts; then asks through Prompter::Current() "Setting Failure" (or "Communications
-    // Problem" when the sensor stopped answering) whether to try again. Runs as one bus job
-    // (waiting, with window events running, while another job holds the bus; so never call it
-    // from inside one). progress(done, total) counts sensors. False when the user answered No or
-    // another error ended it: the program is to end.
+    // Problem" when the sensor stopped answering) whether to try again. Runs as one bus job, so
+    // it needs a free bus: call it through BusGuard::WhenFree (inside another job it throws
+    // std::logic_error and sends nothing). progress(done, total) counts sensors. False when the
+    // user answered No or another error ended it: the program is to end.
     bool InitSettings(const std::function<void(int done, int total)>& progress);
 
     // Creates the result file with its header and starts the sample timer (the first sample

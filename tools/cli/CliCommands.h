@@ -15,6 +15,7 @@ int ChangeId(const Arguments& args);
 int Capture(const Arguments& args);
 int Waveform(const Arguments& args);
 int ImageTools(const Arguments& args);
+int CeTest(const Arguments& args);
 
 // The help text of a subcommand ("" for the whole program); empty for an unknown one.
 QString Help(const QString& command);

@@ -11,11 +11,14 @@
 
 namespace {
 const QStringList kValueOptions = {
-    QStringLiteral("port"),         QStringLiteral("device"),   QStringLiteral("id"),
-    QStringLiteral("range"),        QStringLiteral("interval"), QStringLiteral("csv"),
-    QStringLiteral("out"),          QStringLiteral("units"),    QStringLiteral("temperature"),
-    QStringLiteral("text"),         QStringLiteral("trace"),    QStringLiteral("zoom"),
-    QStringLiteral("factory-code"),
+    QStringLiteral("port"),         QStringLiteral("device"),
+    QStringLiteral("id"),           QStringLiteral("range"),
+    QStringLiteral("interval"),     QStringLiteral("csv"),
+    QStringLiteral("out"),          QStringLiteral("units"),
+    QStringLiteral("temperature"),  QStringLiteral("text"),
+    QStringLiteral("trace"),        QStringLiteral("zoom"),
+    QStringLiteral("factory-code"), QStringLiteral("instrument-port"),
+    QStringLiteral("samples"),      QStringLiteral("minutes"),
 };
 const QStringList kFlags = {
     QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),

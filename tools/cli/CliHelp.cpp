@@ -98,6 +98,20 @@ const QList<CommandHelp>& Commands() {
          "description in quotes), the rest as \"Address_n value\". The file is replaced only "
          "when the new one is complete, and reported saved only once it reads back.",
          {QStringLiteral("id"), QStringLiteral("factory-code")}},
+        {"cetest",
+         "cetest --instrument-port M [--samples N | --minutes N] --out FILE.csv",
+         "The CE test without a window: searches the bus, writes the CE test configuration to "
+         "every sensor found and reads it back, then once a second pings all sensors, reads "
+         "each one's range and the outputs of ID tags 1 to 8 through the data-acquisition "
+         "instrument on port M, judges them (range 14.76 in +- 2.00, output 5.00 V +- 2.00) and "
+         "appends one line per sensor to FILE.csv, as the CE test window does. One line per "
+         "sample on stdout; the error log's lines (also kept in the CeTest folder) on stderr. "
+         "It runs for N samples, N minutes, or until Ctrl-C or SIGTERM, and always ends after a "
+         "whole sample. An existing FILE.csv is never replaced: the next free numbered name "
+         "after it is taken (FILE-001.csv, ...) and named on stderr. A sensor whose "
+         "configuration does not verify ends the command (exit 1) before the test starts.",
+         {QStringLiteral("instrument-port"), QStringLiteral("samples"), QStringLiteral("minutes"),
+          QStringLiteral("out")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

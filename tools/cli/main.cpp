@@ -71,6 +71,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("capture"), CliCommands::Capture},
         {QStringLiteral("waveform"), CliCommands::Waveform},
         {QStringLiteral("image"), CliCommands::ImageTools},
+        {QStringLiteral("cetest"), CliCommands::CeTest},
     };
     return commands.value(args.command)(args);
 }
