@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestasim::BusState state;
     kestasim::ApplyScenario(g_demo, &state);
+    // With the instrument, so its lines reach their parsing and not only the refusal.
+    state.hasInstrument = true;
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QByteArray& line : input.split('\n')) {
