@@ -265,3 +265,30 @@ TEST(CeTestEntry, HiddenOutsideFactoryMode) {
     EXPECT_FALSE(w.mnuCeTest->isVisible());
     EXPECT_FALSE(Options().factoryMode);
 }
+
+TEST_F(CeTestWindow, SettingsThatDoNotHoldAskAndNoEndsTheProgram) {
+    // A worn cell: sensor 2 takes Range2's high byte (10 for 2560) but keeps its old value.
+    withInstrument = true;
+    StartBus(QStringLiteral("demo"));
+    QDir(FixedFolders::CeTest()).removeRecursively();
+    sim->SetEepromByte(2, 76, 99);
+    ASSERT_FALSE(sim->Control(QStringLiteral("fault 2 stuck 100% 76")).startsWith("error"));
+    StoreRange(1, 3, 1);
+    QString problem;
+    ASSERT_TRUE(WriteDataqPortFile(2, &problem));
+    Open({QStringLiteral("/5206839174")});
+    window->show();
+    ASSERT_TRUE(WaitUntil([&] { return SearchDone() && window->ShownSensor(); }));
+    ASSERT_TRUE(WaitIdle());
+    prompter.answers = {Prompter::Answer::No};
+    ce = std::make_unique<frmCeTest>(*window);
+    ce->show();
+    ASSERT_TRUE(WaitUntil([&] { return ce->Closed(); }, 60000));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].title, QStringLiteral("Setting Failure"));
+    EXPECT_EQ(prompter.asked[0].text,
+              QStringLiteral("Settings did not verify 3 times for Sensor 2.\n\n"
+                             "Try Again?  ('No' ends program)"));
+    EXPECT_FALSE(ce->Ready());
+    ASSERT_TRUE(WaitUntil([&] { return window->Closing(); }));
+}

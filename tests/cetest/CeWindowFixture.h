@@ -6,11 +6,13 @@
 #include "core/CeTestFiles.h"
 #include "core/CeTestRun.h"
 #include "core/DataqModule.h"
+#include "base/FixedFolders.h"
 #include "base/TextFile.h"
 #include "ui/cetest/CeTestCommands.h"
 #include "ui/cetest/frmCeTest.h"
 #include "ui/factory/FactoryCommands.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,6 +30,8 @@ public:
         for (const QString& line : before)
             ASSERT_FALSE(sim->Control(line).startsWith(QStringLiteral("error"))) << line.toStdString();
         StoreRange(1, lastID, 1);
+        // Each test starts with no result files and an empty error log.
+        QDir(FixedFolders::CeTest()).removeRecursively();
         QString problem;
         ASSERT_TRUE(WriteDataqPortFile(2, &problem)) << problem.toStdString();
         Open({QStringLiteral("/5206839174")}); // the factory code (the default setting)

@@ -44,6 +44,8 @@ frmCeTest::frmCeTest(frmMain& main)
     lblOutputFile->setText(kNextPath);
     txtOutputPath->setText(NextOutputFilePath(CeResultBasePath()));
     LayOutSensorRows();
+    // Room for a long result path and a readable list without the operator resizing it.
+    resize(sizeHint().expandedTo(QSize(760, 600)));
 
     connect(m_run, &CeTestRun::sampleDone, this, &frmCeTest::ShowSample);
     connect(m_run, &CeTestRun::logged, this, &frmCeTest::AddLine);
