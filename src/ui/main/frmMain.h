@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/ReadingLog.h"
 #include "core/BusSearch.h"
 #include "sensitivity/SensitivitySchemes.h"
 #include "sensor/OndoModule.h"
@@ -22,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class TrendDock;
 class BusyControls;
 class MessageList;
 class ParameterEditor;
@@ -222,6 +224,8 @@ public:
     QAction* mnuWriteSettingsFile = nullptr;
     QAction* mnuInternal = nullptr;
     QAction* mnuCeTest = nullptr;
+    // View > Trend and Logging.
+    TrendDock* trendDock = nullptr;
     QAction* mnutopShowAcousticData = nullptr;
     QAction* mnuDisplayDefaults = nullptr;
     QAction* mnuCommPort = nullptr;
@@ -230,6 +234,10 @@ public:
     QAction* mnuHelpKestaVer = nullptr;
     QAction* mnuHelpSystem = nullptr;
     QAction* mnuAbout = nullptr;
+
+signals:
+    // After each status poll that got an answer, with what the window now shows.
+    void statusPolled(const PolledReading& reading);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

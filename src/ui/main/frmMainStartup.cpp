@@ -14,6 +14,7 @@
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/ParameterEditor.h"
+#include "ui/main/TrendDock.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
 
@@ -45,6 +46,8 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     BuildWindow();
     BuildMenus();
+    // Before the layout is restored, so the dock comes back where the user left it.
+    trendDock = new TrendDock(*this);
     m_editor = std::make_unique<ParameterEditor>(*this);
     ConnectBusCommands();
     RestoreWindowLayout();

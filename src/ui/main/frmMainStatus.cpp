@@ -10,6 +10,7 @@
 #include "ui/main/MessageList.h"
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
+#include <QDateTime>
 #include <QTime>
 #include <QTimer>
 
@@ -148,6 +149,19 @@ void frmMain::ShowStatus(Sensor& s) {
     m_sinceReading.start();
     m_readingTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     ShowWhetherLive();
+
+    PolledReading polled;
+    polled.time = QDateTime::currentDateTime();
+    polled.idTag = s.IDTag();
+    polled.detected = target;
+    polled.range = m_currentDistance;
+    polled.temperatureCount = m_currentTemperature;
+    polled.lowVoltage = m_record.LowVoltage;
+    polled.strength = s.TargetStrength(false);
+    polled.outputText = m_record.CommOnlyOutput ? QString() : lblOutputValue->text();
+    polled.switchOn = s.SwitchModeOutput(false);
+    polled.error = s.ErrorActive(false);
+    emit statusPolled(polled);
 }
 
 QString frmMain::OutputText(Sensor& s) {

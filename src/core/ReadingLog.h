@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+
+// One status poll of the shown sensor, as the main window displayed it.
+struct PolledReading {
+    QDateTime time;
+    int idTag = 0;
+    bool detected = false;
+    int32_t range = 0;            // 1/128 inch; meaningless without an echo
+    int32_t temperatureCount = 0; // the sensor's raw count
+    bool lowVoltage = false;      // its model's temperature circuit
+    int strength = 0;
+    QString outputText;      // as shown (volts, milliamps or the switch state)
+    bool switchOn = false;
+    bool error = false;
+};
+
+// The readings log: one CSV row per poll, appended and flushed row by row, so a program that
+// dies mid-run leaves every row it wrote whole and readable. Rows end in CR LF like every text
+// file the program writes; the time stamp is ISO 8601 in UTC with milliseconds.
+class ReadingLog {
+public:
+    ~ReadingLog();
+    // Opens (creating it, or appending to it) the file; a new or empty file gets the header,
+    // which names the units. Rows keep the units the log was opened with (distance units as the
+    // main window numbers them), whatever the window shows later. False with the reason in *error.
+    bool Open(const QString& path, int distanceUnit, bool fahrenheit, QString* error);
+    void Close();
+    bool IsOpen() const { return m_file.isOpen(); }
+    QString Path() const { return m_file.fileName(); }
+    int RowsWritten() const { return m_rows; }
+    // Writes one row and flushes it to the system. False (and the log closed) when the disk
+    // refuses it, with the reason in *error.
+    bool Append(const PolledReading& reading, QString* error);
+
+    static QString Header(int distanceUnit, bool fahrenheit);
+    static QString Row(const PolledReading& reading, int distanceUnit, bool fahrenheit);
+    // "D" detected, "S" switch output on, "E" error active, in that order; "-" for none.
+    static QString Flags(const PolledReading& reading);
+
+private:
+    QFile m_file;
+    int m_rows = 0;
+    int m_distanceUnit = 1;
+    bool m_fahrenheit = false;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ReadingLog.h"
+
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <deque>
+
+class QCheckBox;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QTimer;
+class QValueAxis;
+class frmMain;
+
+// The shown sensor's distance and output over the last minutes, and a switch that logs every
+// poll to a CSV file. It only listens to the main window's polls, so it costs the bus nothing.
+// Docked at the bottom of the main window; View > Trend and Logging shows or hides it.
+class TrendDock : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit TrendDock(frmMain& window);
+
+    QChartView* chtTrend = nullptr;
+    QComboBox* cboTrendMinutes = nullptr;
+    QLabel* lblTrendState = nullptr;
+    QCheckBox* chkLogReadings = nullptr;
+    QLineEdit* txtLogFile = nullptr;
+    QPushButton* btnLogFile = nullptr;
+    QLabel* lblLogRows = nullptr;
+
+    // The points now in the chart's window (for tests and the state line).
+    int PointCount() const { return static_cast<int>(m_points.size()); }
+    const ReadingLog& Log() const { return m_log; }
+
+private:
+    struct Point {
+        qint64 ms; // since the dock started
+        int idTag;
+        bool detected;
+        int32_t range;
+        double output;
+        bool outputKnown;
+    };
+    void Polled(const PolledReading& reading);
+    void LoggingToggled(bool on);
+    void ChooseFile();
+    void Redraw();
+    void Trim(qint64 nowMs);
+
+    frmMain& m_window;
+    ReadingLog m_log;
+    std::deque<Point> m_points;
+    QElapsedTimer m_clock;
+    qint64 m_lastPollMs = -1;
+    bool m_dirty = false;
+    QTimer* m_redraw = nullptr;
+    QLineSeries* m_distance = nullptr;
+    QLineSeries* m_output = nullptr;
+    QValueAxis* m_time = nullptr;
+    QValueAxis* m_distanceAxis = nullptr;
+    QValueAxis* m_outputAxis = nullptr;
+};
