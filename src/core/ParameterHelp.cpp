@@ -11,13 +11,13 @@ namespace {
 // Which sensors have a control's setting at all.
 enum class Needs {
     Always,
-    Output,         // an analog or switch output
-    LongPingGain,   // firmware 60 and later
-    ShortPing,      // the dual-ping units
-    TransmitPower,  // Plus firmware 60 and later on standard supplies
-    MasterSlave,    // firmware 60 and later
-    LedOperation,   // firmware 60 and later
-    CloseTarget,    // where the check moves the shortest distance
+    Output,        // an analog or switch output
+    LongPingGain,  // firmware 60 and later
+    ShortPing,     // the dual-ping units
+    TransmitPower, // Plus firmware 60 and later on standard supplies
+    MasterSlave,   // firmware 60 and later
+    LedOperation,  // firmware 60 and later
+    CloseTarget,   // where the check moves the shortest distance
 };
 
 enum class Shape { Box, List, Switch };
@@ -28,7 +28,7 @@ struct Row {
     EntryKind kind; // boxes only
     int number;     // boxes only: as EntryBoxes() numbers them
     Needs needs;
-    const char* unit; // lists and switches; boxes take theirs from the window's units
+    const char* unit;  // lists and switches; boxes take theirs from the window's units
     const char* field; // firmware name in the parameter catalogue; nullptr: none
     const char* what;
 };
@@ -237,11 +237,14 @@ BoxLimits LimitsOf(const Row& r, const EntryContext& c, bool closeTargetCheck) {
     }
     case K::Output:
         return {c.record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V"),
-                Picture(l.output.min / 1000.0, "##0.00"), Picture(l.output.max / 1000.0, "##0.00"),
+                Picture(l.output.min / 1000.0, "##0.00"),
+                Picture(l.output.max / 1000.0, "##0.00"),
                 {}};
     case K::SampleRate:
-        return {QStringLiteral("samples/s"), Picture(l.sampleRate.min, "##0.00"),
-                Picture(l.sampleRate.max, "##0.00"), {}};
+        return {QStringLiteral("samples/s"),
+                Picture(l.sampleRate.min, "##0.00"),
+                Picture(l.sampleRate.max, "##0.00"),
+                {}};
     case K::NoEchoTimeout: {
         const auto [lo, hi] = range(l.noEchoTimeout.min, l.noEchoTimeout.max);
         return {QStringLiteral("samples"), lo, hi, {}};
@@ -253,12 +256,16 @@ BoxLimits LimitsOf(const Row& r, const EntryContext& c, bool closeTargetCheck) {
                            "##0.0");
         };
         return {QString(QChar(0xB0)) + (c.fahrenheit ? QLatin1Char('F') : QLatin1Char('C')),
-                shown(l.manualTemperature.min), shown(l.manualTemperature.max), {}};
+                shown(l.manualTemperature.min),
+                shown(l.manualTemperature.max),
+                {}};
     }
     case K::LpTime:
     case K::SpTime:
-        return {QStringLiteral("msec after the ping"), Picture(l.thresholdTime.min / 1000.0, "###0.000"),
-                Picture(l.thresholdTime.max / 1000.0, "###0.000"), {}};
+        return {QStringLiteral("msec after the ping"),
+                Picture(l.thresholdTime.min / 1000.0, "###0.000"),
+                Picture(l.thresholdTime.max / 1000.0, "###0.000"),
+                {}};
     case K::GainSwitchLp: {
         const auto [lo, hi] = range(l.gainSwitchLp.min, l.gainSwitchLp.max);
         return {Micro(), lo, hi, {}};
@@ -310,9 +317,8 @@ const QStringList& ParameterHelp::Controls() {
     return names;
 }
 
-std::optional<ParameterHelpText> ParameterHelp::For(const QString& control,
-                                                    const EntryContext& context,
-                                                    bool closeTargetCheck) {
+std::optional<ParameterHelpText>
+ParameterHelp::For(const QString& control, const EntryContext& context, bool closeTargetCheck) {
     const Row* r = RowOf(control);
     if (!r)
         return std::nullopt;
@@ -331,9 +337,10 @@ std::optional<ParameterHelpText> ParameterHelp::For(const QString& control,
             h.unit = b.unit;
             h.minText = b.min;
             h.maxText = b.max;
-            const QString unitText = b.unit.startsWith(QLatin1Char('%'))
-                                         ? QStringLiteral(" %")
-                                         : QLatin1Char(' ') + b.unit.section(QLatin1Char(' '), 0, 0);
+            const QString unitText =
+                b.unit.startsWith(QLatin1Char('%'))
+                    ? QStringLiteral(" %")
+                    : QLatin1Char(' ') + b.unit.section(QLatin1Char(' '), 0, 0);
             h.limits = b.min + QStringLiteral(" to ") + b.max + unitText + b.note;
         }
     }

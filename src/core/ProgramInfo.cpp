@@ -54,8 +54,9 @@ QString ProgramInfo::UsageText(const QString& manualFolder) {
     t += QStringLiteral("Options follow the program name, each behind a \"/\", in any case "
                         "(kesta /ONESENSOR/NOTIMEOUT):\n");
     for (const OptionLine& o : kOptions)
-        t += QStringLiteral("  %1  %2\n").arg(QLatin1String(o.keyword), -17).arg(
-            QLatin1String(o.effect));
+        t += QStringLiteral("  %1  %2\n")
+                 .arg(QLatin1String(o.keyword), -17)
+                 .arg(QLatin1String(o.effect));
     t += QStringLiteral("The factory keyword (a setting of the factory) turns on factory mode.\n"
                         "Unknown options are ignored.\n\n");
     t += QStringLiteral("A waveform file named first (kesta /path/echo.plot) opens the waveform "

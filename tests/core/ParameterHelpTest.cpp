@@ -1,7 +1,7 @@
+#include "core/ParameterHelp.h"
 #include "core/DisplayTables.h"
 #include "core/EditLimits.h"
 #include "core/EntryChecks.h"
-#include "core/ParameterHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SensorCase{101, 59, 0, 2, false, false}, // 95 kHz before firmware 60, feet
                       SensorCase{100, 70, 0, 1, false, false}, // 210 kHz
                       SensorCase{140, 70, 1, 1, true, false},  // 210 kHz current output, °F
-                      SensorCase{104, 70, 0, 1, false, false}, // low-voltage, no analog or switch output
-                      SensorCase{0, 0, 0, 1, false, false}));  // no sensor shown
+                      SensorCase{104, 70, 0, 1, false,
+                                 false}, // low-voltage, no analog or switch output
+                      SensorCase{0, 0, 0, 1, false, false})); // no sensor shown
 
 TEST(ParameterHelp, TellsUnitLimitsAndFieldInTheWindowsUnits) {
     struct Row {
@@ -159,29 +160,53 @@ TEST(ParameterHelp, TellsUnitLimitsAndFieldInTheWindowsUnits) {
     };
     const char* micro = "\u00B5s";
     const Row rows[] = {
-        {{102, 72, 1, 1, false, false}, "txtRange1", "in.", "6.00 to 180.00 in.",
+        {{102, 72, 1, 1, false, false},
+         "txtRange1",
+         "in.",
+         "6.00 to 180.00 in.",
          "LinearModeRange1 [73:74]"},
-        {{102, 72, 1, 1, false, true}, "txtRange1", "in.", "4.00 to 180.00 in.",
+        {{102, 72, 1, 1, false, true},
+         "txtRange1",
+         "in.",
+         "4.00 to 180.00 in.",
          "LinearModeRange1 [73:74]"},
-        {{102, 72, 1, 0, false, false}, "txtFarSetPoint", "cm", "15.24 to 457.20 cm",
+        {{102, 72, 1, 0, false, false},
+         "txtFarSetPoint",
+         "cm",
+         "15.24 to 457.20 cm",
          "FarSetpointDistance [83:84]"},
-        {{146, 65, 1, 1, false, false}, "txtVoltsOrMilliamps2", "mA", "3.80 to 20.50 mA",
+        {{146, 65, 1, 1, false, false},
+         "txtVoltsOrMilliamps2",
+         "mA",
+         "3.80 to 20.50 mA",
          "LinearModeRange2Output [79:80]"},
-        {{102, 72, 1, 1, true, false}, "txtManualTemperature", "\u00B0F",
-         "-40.0 to 158.0 \u00B0F", "ManualPresetTemp [96]"},
-        {{102, 72, 1, 1, false, false}, "txtLpThresh3Time", "msec after the ping",
-         "0.000 to 26.214 msec", "LongPingThreshSwitchTime3 [36:37]"},
-        {{102, 72, 1, 1, false, false}, "txtHysteresis", "% of the far setpoint", "0 to 75 %",
+        {{102, 72, 1, 1, true, false},
+         "txtManualTemperature",
+         "\u00B0F",
+         "-40.0 to 158.0 \u00B0F",
+         "ManualPresetTemp [96]"},
+        {{102, 72, 1, 1, false, false},
+         "txtLpThresh3Time",
+         "msec after the ping",
+         "0.000 to 26.214 msec",
+         "LongPingThreshSwitchTime3 [36:37]"},
+        {{102, 72, 1, 1, false, false},
+         "txtHysteresis",
+         "% of the far setpoint",
+         "0 to 75 %",
          "Hysteresis [90]"},
         {{102, 72, 1, 1, false, false}, "cboLpThresh2", "V", "", "LongPingThresh2 [31]"},
         {{102, 72, 1, 1, false, false}, "cboMidZone", "", "", "DigitalOutputs [88]"},
-        {{102, 72, 1, 1, false, false}, "txtUserDescription", "",
+        {{102, 72, 1, 1, false, false},
+         "txtUserDescription",
+         "",
          "Up to 32 characters: letters, digits, blanks and the printable signs.",
          "UserDescription [41:72]"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.control);
-        const auto help = ParameterHelp::For(r.control, ContextOf(r.sensor), r.sensor.closeTargetCheck);
+        const auto help =
+            ParameterHelp::For(r.control, ContextOf(r.sensor), r.sensor.closeTargetCheck);
         ASSERT_TRUE(help);
         EXPECT_TRUE(help->onThisSensor);
         EXPECT_EQ(help->unit, QString::fromUtf8(r.unit));
@@ -191,8 +216,9 @@ TEST(ParameterHelp, TellsUnitLimitsAndFieldInTheWindowsUnits) {
     const auto lockout =
         ParameterHelp::For("txtSpLockoutTemp2", ContextOf({102, 72, 1, 1, false, false}), false);
     ASSERT_TRUE(lockout);
-    EXPECT_EQ(lockout->limits,
-              QString::fromUtf8("0 to 2550 %1, kept in steps of 10 %1").arg(QString::fromUtf8(micro)));
+    EXPECT_EQ(
+        lockout->limits,
+        QString::fromUtf8("0 to 2550 %1, kept in steps of 10 %1").arg(QString::fromUtf8(micro)));
 }
 
 TEST(ParameterHelp, ASettingTheSensorLacksSaysWhy) {
@@ -219,7 +245,8 @@ TEST(ParameterHelp, ASettingTheSensorLacksSaysWhy) {
 }
 
 TEST(ParameterHelp, UnknownControlsHaveNone) {
-    EXPECT_FALSE(ParameterHelp::For("cboSensorID", ContextOf({102, 72, 1, 1, false, false}), false));
+    EXPECT_FALSE(
+        ParameterHelp::For("cboSensorID", ContextOf({102, 72, 1, 1, false, false}), false));
     QStringList names = ParameterHelp::Controls();
     EXPECT_EQ(names.removeDuplicates(), 0);
 }

@@ -1,6 +1,6 @@
+#include "core/ProgramInfo.h"
 #include "core/AccessCodes.h"
 #include "core/ManualFolder.h"
-#include "core/ProgramInfo.h"
 #include "core/RunOptions.h"
 #include "support/TestEnvironment.h"
 
@@ -57,8 +57,7 @@ TEST(ProgramInfo, EveryOptionTheUsageListsIsOneTheCommandLineTakes) {
     const qsizetype to = usage.indexOf("The factory keyword");
     ASSERT_GT(from, 0);
     ASSERT_GT(to, from);
-    const QStringList lines =
-        usage.mid(from, to - from).split('\n', Qt::SkipEmptyParts).mid(1);
+    const QStringList lines = usage.mid(from, to - from).split('\n', Qt::SkipEmptyParts).mid(1);
     ASSERT_EQ(lines.size(), 9);
     const auto nothing = Flags(RunOptions{});
     for (const QString& line : lines) {

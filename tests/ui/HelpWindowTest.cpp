@@ -50,7 +50,8 @@ TEST_F(HelpWindow, HelpSystemOpensTheManualAndEveryPageAndPictureLoads) {
     EXPECT_EQ(help->Folder(), folder) << "a test program runs from the build tree";
     QTextBrowser* browser = help->txtManual;
     EXPECT_EQ(browser->source().toLocalFile(), folder + "/index.md");
-    EXPECT_TRUE(browser->toPlainText().startsWith("Kesta Ultrasonic Sensors")) << "rendered Markdown";
+    EXPECT_TRUE(browser->toPlainText().startsWith("Kesta Ultrasonic Sensors"))
+        << "rendered Markdown";
 
     // Every page of the manual is reachable from the index, and from each page every link
     // leads to a page that loads and every picture is there.
@@ -77,8 +78,7 @@ TEST_F(HelpWindow, HelpSystemOpensTheManualAndEveryPageAndPictureLoads) {
         for (const QString& link : refs.links) {
             if (link.startsWith("http"))
                 continue;
-            EXPECT_TRUE(QFileInfo::exists(folder + '/' + QUrl(link).path()))
-                << link.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(folder + '/' + QUrl(link).path())) << link.toStdString();
         }
     }
     EXPECT_GE(pictures, 5);

@@ -66,13 +66,15 @@ TEST_F(ParameterToolTips, EveryParameterControlSaysWhatItDoesItsUnitAndItsLimits
             EXPECT_TRUE(tip.contains(list->itemText(0))) << tip.toStdString();
             EXPECT_TRUE(tip.contains(list->itemText(list->count() - 1))) << tip.toStdString();
         } else if (qobject_cast<QLineEdit*>(c)) {
-            EXPECT_TRUE(tip.contains("Limits for this sensor: " + help->limits)) << tip.toStdString();
+            EXPECT_TRUE(tip.contains("Limits for this sensor: " + help->limits))
+                << tip.toStdString();
         } else {
             EXPECT_TRUE(tip.contains("Limits for this sensor: ")) << tip.toStdString();
         }
     }
     // Both ways: no control goes without help, and no help names a control the window lacks.
-    EXPECT_EQ(names, QSet<QString>(ParameterHelp::Controls().begin(), ParameterHelp::Controls().end()));
+    EXPECT_EQ(names,
+              QSet<QString>(ParameterHelp::Controls().begin(), ParameterHelp::Controls().end()));
 
     struct Row {
         QWidget* control;
@@ -100,7 +102,8 @@ TEST_F(ParameterToolTips, FollowTheShownSensorTheUnitsAndTheCloseTargetCheck) {
     frmMain& w = Open();
     w.show();
     Show(*this, w, 1);
-    EXPECT_TRUE(w.txtRange1->toolTip().contains("6.00 to 180.00 in.")) << w.txtRange1->toolTip().toStdString();
+    EXPECT_TRUE(w.txtRange1->toolTip().contains("6.00 to 180.00 in."))
+        << w.txtRange1->toolTip().toStdString();
     EXPECT_TRUE(w.txtGainSwitchUsecLp->toolTip().contains("0 to 12000 \u00B5s"));
 
     // The close-target check brings the closest distance in.
@@ -119,7 +122,8 @@ TEST_F(ParameterToolTips, FollowTheShownSensorTheUnitsAndTheCloseTargetCheck) {
     EXPECT_FALSE(w.txtGainSwitchUsecLp->toolTip().contains("Limits for this sensor"));
 
     w.mnuCm->trigger();
-    EXPECT_TRUE(w.txtRange1->toolTip().contains("Unit: cm<br>Limits for this sensor: 2.54 to 154.94 cm"))
+    EXPECT_TRUE(
+        w.txtRange1->toolTip().contains("Unit: cm<br>Limits for this sensor: 2.54 to 154.94 cm"))
         << w.txtRange1->toolTip().toStdString();
     w.mnuFahrenheit->trigger();
     EXPECT_TRUE(w.txtManualTemperature->toolTip().contains("-40.0 to 158.0 \u00B0F"))

@@ -32,7 +32,8 @@ Result RunKesta(const QStringList& args) {
 }
 
 TEST(ProgramInfoProcess, VersionPrintsAndEndsWithoutADisplay) {
-    for (const QStringList& args : {QStringList{"--version"}, QStringList{"/ONESENSOR", "--version"}}) {
+    for (const QStringList& args :
+         {QStringList{"--version"}, QStringList{"/ONESENSOR", "--version"}}) {
         const Result r = RunKesta(args);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, "kesta 2.05\n");

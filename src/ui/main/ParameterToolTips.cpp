@@ -46,7 +46,8 @@ ParameterToolTips::ParameterToolTips(frmMain& window, const ParameterEditor& edi
     for (const QString& name : ParameterHelp::Controls())
         if (auto* c = w.findChild<QComboBox*>(name)) {
             QAbstractItemModel* m = c->model();
-            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            for (auto signal :
+                 {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
                 connect(m, signal, m_pending, qOverload<>(&QTimer::start));
             connect(m, &QAbstractItemModel::modelReset, m_pending, qOverload<>(&QTimer::start));
         }
@@ -55,8 +56,8 @@ ParameterToolTips::ParameterToolTips(frmMain& window, const ParameterEditor& edi
 }
 
 QString ParameterToolTips::TextFor(QWidget* control) const {
-    const std::optional<ParameterHelpText> help = ParameterHelp::For(
-        control->objectName(), m_editor.Context(), w.chkECTC->isChecked());
+    const std::optional<ParameterHelpText> help =
+        ParameterHelp::For(control->objectName(), m_editor.Context(), w.chkECTC->isChecked());
     if (!help)
         return {};
     QString limits = help->limits;
