@@ -209,8 +209,10 @@ TEST_F(EditValidation, OutputModeButtonsShowTheirGroup) {
     w.opSwitchMode->click();
     EXPECT_TRUE(w.fraSwitchMode->isVisibleTo(&w));
     EXPECT_TRUE(w.Editor().SwitchModeChosen());
-    EXPECT_EQ(w.txtHysteresis->toolTip(),
-              "Hysteresis is not active when \"No Change\" is selected for \"Mid Zone\"");
+    // The hint is part of the box's tooltip, word for word, beside its unit and limits.
+    EXPECT_TRUE(w.txtHysteresis->toolTip().contains(
+        "Hysteresis is not active when \"No Change\" is selected for \"Mid Zone\""))
+        << w.txtHysteresis->toolTip().toStdString();
 }
 
 TEST_F(EditValidation, ChoosingASchemeCopiesItAndAChangedThresholdShowsCustom) {

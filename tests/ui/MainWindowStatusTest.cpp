@@ -160,7 +160,10 @@ TEST_F(MainWindowStatus, HelpEntriesSayTheVersion) {
     ASSERT_FALSE(prompter.asked.isEmpty());
     EXPECT_EQ(prompter.asked.last().title, "RQ40A or RT-20 Series Software Version");
     EXPECT_EQ(prompter.asked.last().text, "The Software Version is 2.05");
+    // The manual ships with the program and opens in its own window (HelpWindowTest).
+    const int asked = prompter.asked.size();
     w.mnuHelpSystem->trigger();
-    EXPECT_EQ(prompter.asked.last().title, "Help Information");
+    EXPECT_EQ(prompter.asked.size(), asked);
+    EXPECT_NE(w.findChild<QWidget*>("frmHelp"), nullptr);
 }
 } // namespace

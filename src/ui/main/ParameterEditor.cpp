@@ -15,6 +15,7 @@
 #include "ui/main/BusyControls.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NumericKeyFilter.h"
+#include "ui/main/ParameterToolTips.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ ParameterEditor::ParameterEditor(frmMain& window) : QObject(nullptr), w(window) 
         {w.txtSpLockoutTemp3, Kind::LockoutSp, 3},
     };
     w.tmrBlinkBad->setInterval(kBlinkIntervalMs);
+    m_toolTips = new ParameterToolTips(w, *this);
     RefreshLimits();
     Connect();
 }
@@ -177,6 +179,7 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void ParameterEditor::RefreshLimits() {
     m_limits = EditLimitsFor(w.m_record);
+    m_toolTips->Refresh();
 }
 
 void ParameterEditor::Touched() {

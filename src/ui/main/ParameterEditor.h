@@ -15,6 +15,7 @@
 #include <vector>
 
 class frmMain;
+class ParameterToolTips;
 class QLineEdit;
 class QWidget;
 
@@ -90,7 +91,8 @@ public:
     // The shown sensor, its limits and the window's units, as the entry checks see them.
     EntryContext Context() const;
 
-    // The limits in force for the shown sensor (refreshed when a sensor or none is shown).
+    // The limits in force for the shown sensor (refreshed when a sensor or none is shown, and
+    // when a unit changes), and the parameter controls' tooltips that tell them.
     const EditLimits& Limits() const { return m_limits; }
     void RefreshLimits();
 
@@ -134,6 +136,7 @@ private:
     frmMain& w;
     std::vector<Box> m_boxes;
     EditLimits m_limits;
+    ParameterToolTips* m_toolTips = nullptr; // a child of the window
     bool m_editMode = false;
     bool m_validating = false;
     bool m_programming = false;

@@ -259,8 +259,6 @@ QWidget* frmMain::BuildOutputPage() {
     txtCloseSetpoint = Edit("txtCloseSetpoint");
     txtFarSetPoint = Edit("txtFarSetPoint");
     txtHysteresis = Edit("txtHysteresis", 4);
-    txtHysteresis->setToolTip(
-        QStringLiteral("Hysteresis is not active when \"No Change\" is selected for \"Mid Zone\""));
     txtUserSpecMaxRange = Edit("txtUserSpecMaxRange");
     cboNoEcho = Combo("cboNoEcho");
     cboGTFS = Combo("cboGTFS");

@@ -318,6 +318,7 @@ void frmMain::SetDistanceUnit(int unit) {
             m_record, unit, DisplayTables::DistanceFactor(unit), [unit](double v) {
                 return DisplayTables::FormatNumber(v, DisplayTables::DistanceFormat(unit));
             }));
+    m_editor->RefreshLimits(); // the tooltips tell the limits in the new unit
 }
 
 void frmMain::SetTemperatureUnit(int unit) {
@@ -325,4 +326,5 @@ void frmMain::SetTemperatureUnit(int unit) {
     mnuCelsius->setChecked(unit == 0);
     mnuFahrenheit->setChecked(unit != 0);
     RedisplayTemperatures();
+    m_editor->RefreshLimits(); // the tooltips tell the limits in the new unit
 }

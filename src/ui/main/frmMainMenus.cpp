@@ -1,16 +1,19 @@
 // The main window's menu bar, in the order users know it.
 #include "base/Prompter.h"
 #include "core/DisplayTables.h"
+#include "core/ManualFolder.h"
 #include "core/RunOptions.h"
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmCommPortSelection.h"
 #include "ui/main/frmGettingStarted.h"
+#include "ui/main/frmHelp.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
 #include <QTimer>
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenuBar>
 
 namespace {
@@ -135,11 +138,9 @@ void frmMain::BuildMenus() {
                                 QStringLiteral("The Software Version is ") +
                                     DisplayTables::VersionText());
     });
-    connect(mnuHelpSystem, &QAction::triggered, this, [] {
-        Prompter::Current().Ask(
-            QStringLiteral("Help Information"),
-            QStringLiteral("The latest manual for your sensor and this program is on the "
-                           "maker's web site, on the page of your sensor's model."));
+    // The manual shipped with the program, in a window beside this one (no bus involved).
+    connect(mnuHelpSystem, &QAction::triggered, this, [this] {
+        frmHelp::ShowManual(this, ManualFolder::Find(QCoreApplication::applicationDirPath()));
     });
 }
 
