@@ -231,6 +231,10 @@ public:
     QAction* mnuHelpSystem = nullptr;
     QAction* mnuAbout = nullptr;
 
+signals:
+    // A search has ended (the sensors it found are shown, or none).
+    void searchFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -327,6 +331,7 @@ private:
     SensorDependentValues m_record;
     class AcousticSignalCommands* m_acoustic = nullptr;
     class FirmwareCommands* m_firmware = nullptr;
+    class AutoReconnect* m_reconnect = nullptr;
     std::function<void()> m_afterNextSearch;
     std::function<void()> m_changeEepromWindow;
     int m_pollHolds = 0;
