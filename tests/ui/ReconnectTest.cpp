@@ -75,6 +75,21 @@ TEST_F(Reconnect, PollingResumesByItselfWhenTheConverterComesBack) {
     EXPECT_EQ(w.SensorsOnLine(), 2);
 }
 
+TEST_F(Reconnect, WithThePollHeldTheWatchSeesTheConverterGoAndComeBack) {
+    frmMain& w = OpenPolling();
+    w.HoldStatusPoll(true); // as a window that drives the bus itself does
+    ASSERT_FALSE(w.tmrUpdateStatus->isActive());
+    sim->Control("link unplug");
+    ASSERT_TRUE(WaitForMessage(kGoneWaiting));
+    EXPECT_FALSE(Messages().contains("Lost communication to sensor")) << "no poll noticed it";
+    EXPECT_EQ(w.SensorsOnLine(), 0);
+    sim->Control("link plug");
+    ASSERT_TRUE(WaitForMessage(kFoundAgain)) << All();
+    EXPECT_EQ(w.CurrentIDTag(), 2);
+    w.HoldStatusPoll(false);
+    EXPECT_TRUE(Polls(2));
+}
+
 TEST_F(Reconnect, TurnedOffItSaysTheConverterIsBackAndWaitsForTheUser) {
     frmMain& w = OpenPolling();
     QAction* entry = w.findChild<QAction*>("mnuReconnect");
@@ -115,8 +130,8 @@ TEST_F(Reconnect, AClickDuringTheReconnectWaitsForIt) {
     sim->Control("link unplug");
     ASSERT_TRUE(WaitForMessage(kGoneWaiting));
 
-    // Inside the reconnect's job (its port set-up lets events run) a click and a search request
-    // arrive; both must wait for the job instead of running inside it.
+    // Inside the reconnect's job (its port set-up lets events run) clicks and timers arrive;
+    // each must wait for the job (or, the poll, try again later) instead of running inside it.
     BusGuard& bus = w.App().Bus();
     QString jobAtClick;
     QString jobAfterClick;
@@ -130,6 +145,9 @@ TEST_F(Reconnect, AClickDuringTheReconnectWaitsForIt) {
         jobAtClick = bus.CurrentJob();
         w.cmdEstablishComm->click();
         w.mnuSearchForSensors->trigger();
+        // and the timers: the poll's and the start-up timer any lost sensor arms
+        w.tmrUpdateStatus->start(0);
+        w.tmrStartUp->start(0);
         jobAfterClick = bus.CurrentJob();
         waitingAfterClick = bus.Waiting();
     });
