@@ -145,7 +145,7 @@ void BusMonitor::Refresh() {
 }
 
 void BusMonitor::ShowState() {
-    QString text = tr("%n line(s)", nullptr, m_model->rowCount());
+    QString text = tr("%1 lines").arg(m_model->rowCount());
     if (cmdMonitorPause->isChecked())
         text += tr(", paused");
     if (m_missed > 0)
