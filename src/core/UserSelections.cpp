@@ -58,3 +58,13 @@ void SaveCommPort(int port) {
     s.setValue(QStringLiteral("UserSelections/CommPort"), QString::number(port));
     s.sync();
 }
+
+bool ReconnectAutomatically() {
+    return Store().value(QStringLiteral("UserSelections/AutoReconnect"), true).toBool();
+}
+
+void SetReconnectAutomatically(bool on) {
+    QSettings s = Store();
+    s.setValue(QStringLiteral("UserSelections/AutoReconnect"), on ? 1 : 0);
+    s.sync();
+}

@@ -23,3 +23,9 @@ UserSelections GetUserSelections();
 void SaveUserSelections(const UserSelections& s);
 // Stores "CommPort" alone (each time a port is opened).
 void SaveCommPort(int port);
+
+// Whether the main window reopens its port and searches by itself when the converter it lost
+// comes back ("UserSelections/AutoReconnect", on unless turned off). Kept beside the eight, not
+// among them: older versions neither read nor write it.
+bool ReconnectAutomatically();
+void SetReconnectAutomatically(bool on);

@@ -25,4 +25,8 @@ bool ResponseChecksumOk(const std::array<int, kFrameSize>& response);
 // low byte in byte 3; a response that repeats something else answers an earlier request. Other
 // answers repeat nothing of their request, so any of them can be the answer.
 bool AnswersRequest(const Frame& request, const std::array<int, kFrameSize>& response);
+
+// What a command code asks for, in a few words ("status", "EEPROM read"); nullptr for a code the
+// program and its tools never send.
+const char* CommandName(int command);
 } // namespace FrameCodec

@@ -1,6 +1,7 @@
 #include "link/PortTable.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSet>
 #include <QSettings>
@@ -131,6 +132,24 @@ bool PortTable::COMAvailable(int number) {
         return false;
     ::close(fd);
     return true;
+#endif
+}
+
+bool PortTable::DevicePresent(int number) {
+    const QString path = DevicePath(number);
+    if (path.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    // COM ports have no file to look for; the system's list names those whose device is there.
+    const QString name = QStringLiteral("COM%1").arg(number);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (info.portName().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+#else
+    // exists() follows a symbolic link, so a link left pointing at a vanished device counts as
+    // gone (udev's /dev/serial/by-id links and the simulator's --link both behave so).
+    return QFileInfo::exists(path);
 #endif
 }
 

@@ -11,6 +11,10 @@ namespace PortTable {
 QString DevicePath(int number);
 // True when the port's device exists and can be opened now (it is opened and closed at once).
 bool COMAvailable(int number);
+// True when the device the port's number names exists, without opening it (the program's own
+// open port is claimed exclusively, so an open would fail on it): a converter that is unplugged
+// takes its device with it, and brings it back when it is plugged in again.
+bool DevicePresent(int number);
 // Gives every serial device the system reports a number, if it has none yet.
 void AssignSystemPorts();
 // The number of a device named by its path ("COMn" on Windows by its n): its number in the table,

@@ -3,6 +3,7 @@
 #include "base/Wait.h"
 #include "link/SerialTrafficLog.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <thread>
 
@@ -16,12 +17,6 @@ int MsLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-QString BytesText(const int* bytes, int count) {
-    QString t;
-    for (int i = 0; i < count; ++i)
-        t += QString::number(bytes[i]) + QLatin1Char(' ');
-    return t;
-}
 } // namespace
 
 SensorCommunication::SensorCommunication(std::unique_ptr<SerialPort> port)
@@ -61,9 +56,11 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     m_port->DiscardInput();
     for (size_t i = 0; i < frame.size(); ++i) {
         if (!m_port->WriteByte(frame[i])) {
-            const KestaError error = LinkErrors::CannotWriteCommPort(m_portNumber);
-            LogSerialBytes(error.Description());
-            throw error;
+            TrafficEntry note = EntryFor(frame, TrafficEntry::Direction::Note,
+                                         TrafficEntry::Mark::WriteFailed);
+            note.value = m_portNumber;
+            Record(note);
+            throw LinkErrors::CannotWriteCommPort(m_portNumber);
         }
         // Timed from when the start byte was handed over, not from before: a thread held up
         // between the two would otherwise let the next frame start early on the line.
@@ -71,13 +68,11 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
             m_lastCommandTime = Clock::now();
     }
 
-    if (SerialTrafficLog::Monitoring()) {
-        QString text;
-        for (int i = 0; i < 5; ++i)
-            text += QString::number(frame[i]) + QLatin1Char(' ');
-        text += QString::number(frame[5]);
-        LogSerialBytes(text, QStringLiteral("Out"));
-    }
+    TrafficEntry out =
+        EntryFor(frame, TrafficEntry::Direction::Out, TrafficEntry::Mark::None);
+    out.byteCount = FrameCodec::kFrameSize;
+    std::copy(frame.begin(), frame.end(), out.bytes.begin());
+    Record(out);
     if (m_singleWire)
         ConsumeEcho();
 }
@@ -94,11 +89,35 @@ void SensorCommunication::ConsumeEcho() {
     }
 }
 
-ResponseBytes SensorCommunication::ReadResponseFrame(Clock::time_point deadline) {
+void SensorCommunication::Record(TrafficEntry entry) {
+    if (entry.timeMs == 0)
+        entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+    m_traffic.Add(entry);
+    SerialTrafficLog::Log(entry);
+}
+
+TrafficEntry SensorCommunication::EntryFor(const FrameCodec::Frame& request,
+                                           TrafficEntry::Direction direction,
+                                           TrafficEntry::Mark mark) const {
+    TrafficEntry e;
+    e.direction = direction;
+    e.mark = mark;
+    e.idTag = request[1];
+    e.command = request[2];
+    return e;
+}
+
+int SensorCommunication::MsSinceRequest() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<milliseconds>(Clock::now() - m_lastCommandTime).count());
+}
+
+ResponseBytes SensorCommunication::ReadResponseFrame(const FrameCodec::Frame& request,
+                                                     Clock::time_point deadline) {
     while (m_port->BytesWaiting() < FrameCodec::kFrameSize) {
         const int left = MsLeft(deadline);
         if (left <= 0) {
-            LogSerialBytes(QStringLiteral("Time-out waiting for Sensor Response"));
+            Record(EntryFor(request, TrafficEntry::Direction::Note, TrafficEntry::Mark::TimeOut));
             throw LinkErrors::NoResponse();
         }
         m_port->WaitForInput(left);
@@ -106,8 +125,6 @@ ResponseBytes SensorCommunication::ReadResponseFrame(Clock::time_point deadline)
     ResponseBytes r;
     for (int& b : r.bytes)
         b = m_port->ReadByte();
-    if (SerialTrafficLog::Monitoring())
-        LogSerialBytes(BytesText(r.bytes.data(), FrameCodec::kFrameSize), QStringLiteral("in"));
     return r;
 }
 
@@ -115,21 +132,31 @@ ResponseBytes SensorCommunication::GetResponse(const FrameCodec::Frame& request)
     const uint8_t idTag = request[1];
     const auto deadline = Clock::now() + milliseconds(kResponseTimeoutMs);
     for (;;) {
-        const ResponseBytes r = ReadResponseFrame(deadline);
+        const ResponseBytes r = ReadResponseFrame(request, deadline);
+        TrafficEntry in = EntryFor(request, TrafficEntry::Direction::In, TrafficEntry::Mark::None);
+        in.byteCount = FrameCodec::kFrameSize;
+        for (size_t i = 0; i < in.bytes.size(); ++i)
+            in.bytes[i] = static_cast<uint8_t>(r.bytes[i]);
+        in.responseMs = MsSinceRequest();
         if (idTag != 0 && r.Byte(1) != idTag) {
-            LogSerialBytes(QStringLiteral("Invalid ID Tag in Sensor Response"));
+            in.mark = TrafficEntry::Mark::WrongIDTag;
+            Record(in);
             throw LinkErrors::InvalidIDtag();
         }
         if (!FrameCodec::ResponseChecksumOk(r.bytes)) {
-            LogSerialBytes(QStringLiteral("BAD CHECKSUM"));
+            in.mark = TrafficEntry::Mark::BadChecksum;
+            Record(in);
             throw LinkErrors::InvalidChecksum();
         }
-        if (FrameCodec::AnswersRequest(request, r.bytes))
+        if (FrameCodec::AnswersRequest(request, r.bytes)) {
+            Record(in);
             return r;
+        }
         // A late answer to an earlier request (one that timed out, or whose answer was never
         // read) can arrive after the input was emptied for this one. Taking it would show, and
         // later program back, another address's value; the real answer may still be on its way.
-        LogSerialBytes(QStringLiteral("Stale response discarded"));
+        in.mark = TrafficEntry::Mark::Stale;
+        Record(in);
     }
 }
 
@@ -220,9 +247,11 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
         count = *byteCount;
     }
     m_acoustic.assign(static_cast<size_t>(count), 0);
+    const FrameCodec::Frame request =
+        FrameCodec::BuildCommand(idTag, 100, option1 ? 1 : 0, option2 ? 1 : 0);
     for (int attempt = 0; attempt <= retries; ++attempt) {
         m_port->DiscardInput();
-        SendCommand(idTag, 100, option1 ? 1 : 0, option2 ? 1 : 0);
+        TransmitFrame(request);
         const auto deadline = Clock::now() + milliseconds(timeoutMs);
         int reported = 0;
         for (;;) {
@@ -234,10 +263,20 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
             if (waiting >= count) {
                 for (auto& b : m_acoustic)
                     b = static_cast<uint8_t>(m_port->ReadByte());
+                TrafficEntry in =
+                    EntryFor(request, TrafficEntry::Direction::In, TrafficEntry::Mark::Waveform);
+                in.value = count;
+                in.responseMs = MsSinceRequest();
+                Record(in);
                 return m_acoustic;
             }
-            if (Clock::now() > deadline)
+            if (Clock::now() > deadline) {
+                TrafficEntry note = EntryFor(request, TrafficEntry::Direction::Note,
+                                             TrafficEntry::Mark::WaveformTimeOut);
+                note.value = count;
+                Record(note);
                 break;
+            }
             ProcessEventsBriefly();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "link/FrameCodec.h"
 #include "link/LinkErrors.h"
+#include "link/LinkTraffic.h"
 #include "link/SerialPort.h"
 #include "link/StopWatch.h" // IWYU pragma: export
 
@@ -94,6 +95,10 @@ public:
                                          std::optional<int> byteCount = std::nullopt);
     const std::vector<uint8_t>& AcousticBuffer() const { return m_acoustic; }
 
+    // The most recent frames sent and read, with the answers refused and the exchanges that
+    // failed: what the bus monitor shows. Kept whether or not anybody looks.
+    const LinkTraffic& Traffic() const { return m_traffic; }
+
     // Transfer size and time-out per attempt of a waveform for a frequency class; false when the
     // class is not supported.
     static bool AcousticTransfer(int32_t modelFreq, bool lowVoltage, int* bytes, int* timeoutMs);
@@ -105,7 +110,12 @@ private:
     void TransmitFrame(const FrameCodec::Frame& frame);
     // Reads responses until one that can answer `request` comes, all within one time-out.
     ResponseBytes GetResponse(const FrameCodec::Frame& request);
-    ResponseBytes ReadResponseFrame(Clock::time_point deadline);
+    ResponseBytes ReadResponseFrame(const FrameCodec::Frame& request, Clock::time_point deadline);
+    // Into the record, and into the traffic log while monitoring is on.
+    void Record(TrafficEntry entry);
+    TrafficEntry EntryFor(const FrameCodec::Frame& request, TrafficEntry::Direction direction,
+                          TrafficEntry::Mark mark) const;
+    int MsSinceRequest() const;
     // One attempt: send the request, read its answer.
     ResponseBytes Exchange(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
     void Pause(int milliseconds);
@@ -122,4 +132,5 @@ private:
     int m_backToBack = 0;
     std::function<void(int, int)> m_acousticProgress;
     QString m_openProblem;
+    LinkTraffic m_traffic;
 };

@@ -47,13 +47,17 @@ public:
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
         o.fast = !wireTimed;
         o.traceFile = traceFile;
+        // Port 1 through the converter's link: "link unplug" and "link plug" then take it away
+        // and bring it back as a new device under the same name.
+        if (viaLink)
+            o.link = m_links.filePath(QStringLiteral("bus"));
         // The instrument is port 2, through its link, so an unplug and replug finds it again.
         if (withInstrument)
             o.instrumentLink = m_links.filePath(QStringLiteral("instrument"));
         sim = std::make_unique<kestasim::SimBus>(o);
         QString error;
         ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
-        qputenv("KESTA_PORT_1", sim->DevicePath().toLocal8Bit());
+        qputenv("KESTA_PORT_1", viaLink ? o.link.toLocal8Bit() : sim->DevicePath().toLocal8Bit());
         if (withInstrument)
             qputenv("KESTA_PORT_2", o.instrumentLink.toLocal8Bit());
     }
@@ -118,6 +122,8 @@ public:
     bool wireTimed = false;
     // Also the CE test's instrument (set before StartBus), as port 2.
     bool withInstrument = false;
+    // Port 1 names the bus converter's link rather than its device (set before StartBus).
+    bool viaLink = false;
     std::unique_ptr<kestasim::SimBus> sim;
     std::unique_ptr<frmMain> window;
     RecordingPrompter prompter;

@@ -118,18 +118,10 @@ TrendDock::TrendDock(frmMain& window)
 
     window.addDockWidget(Qt::BottomDockWidgetArea, this);
     // Shown from the View menu; hidden at first so the main window looks as users know it.
-    QMenuBar* bar = window.menuBar();
-    auto* view = bar->findChild<QMenu*>(QStringLiteral("mnutopView"));
-    if (!view) {
-        view = new QMenu(tr("&View"), bar);
-        view->setObjectName(QStringLiteral("mnutopView"));
-        const QList<QAction*> top = bar->actions();
-        bar->insertMenu(top.size() > 2 ? top[2] : nullptr, view);
-    }
     QAction* toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("mnuTrend"));
     toggle->setText(tr("&Trend and Logging"));
-    view->addAction(toggle);
+    window.ViewMenu()->addAction(toggle);
     hide();
 }
 

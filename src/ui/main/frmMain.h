@@ -226,6 +226,8 @@ public:
     QAction* mnuCeTest = nullptr;
     // View > Trend and Logging.
     TrendDock* trendDock = nullptr;
+    // The View menu (the docks' entries), made on first use.
+    QMenu* ViewMenu();
     QAction* mnutopShowAcousticData = nullptr;
     QAction* mnuDisplayDefaults = nullptr;
     QAction* mnuCommPort = nullptr;
@@ -238,6 +240,8 @@ public:
 signals:
     // After each status poll that got an answer, with what the window now shows.
     void statusPolled(const PolledReading& reading);
+    // A search has ended (the sensors it found are shown, or none).
+    void searchFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -335,6 +339,7 @@ private:
     SensorDependentValues m_record;
     class AcousticSignalCommands* m_acoustic = nullptr;
     class FirmwareCommands* m_firmware = nullptr;
+    class AutoReconnect* m_reconnect = nullptr;
     std::function<void()> m_afterNextSearch;
     std::function<void()> m_changeEepromWindow;
     int m_pollHolds = 0;

@@ -31,6 +31,18 @@ QAction* Entry(QMenu* menu, const char* name, const QString& caption, bool avail
 }
 } // namespace
 
+QMenu* frmMain::ViewMenu() {
+    // Made on first use by the docks that add their entries to it, before Tools.
+    auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("mnutopView"));
+    if (!view) {
+        view = new QMenu(tr("&View"), menuBar());
+        view->setObjectName(QStringLiteral("mnutopView"));
+        auto* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnutopTools"));
+        menuBar()->insertMenu(tools ? tools->menuAction() : nullptr, view);
+    }
+    return view;
+}
+
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(tr("&File"));

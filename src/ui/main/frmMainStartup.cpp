@@ -7,6 +7,8 @@
 #include "link/SerialTrafficLog.h"
 #include "sensitivity/SchemeTable.h"
 #include "ui/main/AcousticSignalCommands.h"
+#include "ui/main/AutoReconnect.h"
+#include "ui/main/BusMonitor.h"
 #include "ui/main/BusyControls.h"
 #include "ui/main/CalibrationCommands.h"
 #include "ui/main/FirmwareCommands.h"
@@ -50,6 +52,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     trendDock = new TrendDock(*this);
     m_editor = std::make_unique<ParameterEditor>(*this);
     ConnectBusCommands();
+    new BusMonitor(*this); // a dock: placed by the layout restored below
     RestoreWindowLayout();
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
@@ -57,6 +60,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
     m_firmware = new FirmwareCommands(*this);       // to Program Firmware and Remove USB
     new CalibrationCommands(*this); // likewise, to the calibration entries of the Tools menu
+    m_reconnect = new AutoReconnect(*this); // watches the port's converter
     FormLoad();
 }
 
@@ -241,6 +245,7 @@ void frmMain::StartUpStage() {
     m_ready = true;
     if (m_afterNextSearch && !m_closing)
         std::exchange(m_afterNextSearch, {})();
+    emit searchFinished();
 }
 
 void frmMain::RunSearch() {
@@ -252,9 +257,14 @@ void frmMain::RunSearch() {
     AllWhiteBackgrounds();
     if (mnuSearchForSensors->isEnabled()) {
         StopStatusTimer();
-        if (!m_app->Link().PortIsOpen())
+        const bool converterGone = m_reconnect->ConverterGone();
+        if (!converterGone && !m_app->Link().PortIsOpen())
             OpenCommPort(Selections().CommPort);
-        if (!m_app->Link().PortIsOpen()) {
+        if (converterGone) {
+            // Nothing to walk: the converter's return reopens the port and searches.
+            m_app->ReleaseSensors();
+            ClearSensorList();
+        } else if (!m_app->Link().PortIsOpen()) {
             m_app->ReleaseSensors();
             ClearSensorList();
             Message1(QStringLiteral("A communication port is not open."));

@@ -7,6 +7,7 @@
 #include "core/StatusReading.h"
 #include "core/UserSelections.h"
 #include "link/SerialTrafficLog.h"
+#include "ui/main/AutoReconnect.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmMain.h"
@@ -92,6 +93,7 @@ void frmMain::UpdateStatusTick() {
             WaitMs(100, true);
             if (m_closing || ShownSensor() != sensor || m_editor->InEditMode())
                 return;
+            m_reconnect->WithinPollRetry();
         }
     }
     if (Options().noTimeout && lstMessages->LastLine() == kLostCommunication)
