@@ -17,6 +17,7 @@
 #include "ui/main/ParameterEditor.h"
 #include "ui/main/frmCalVorI.h"
 #include "ui/main/frmCommPortSelection.h"
+#include "ui/main/TrendDock.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
 #include "ui/waveform/frmAcousticSignal.h"
@@ -125,6 +126,26 @@ void ThroughModal(frmMain& w, const std::function<void()>& trigger,
     WaitUntil([&] { return shot && !QApplication::activeModalWidget() && BusIdle(w); });
     if (!shot)
         Fail(what);
+}
+
+// The bus monitor and the trend dock open beside the messages, after a minute of readings
+// would be too slow: a few seconds of a target moving show the line.
+void DockShots(frmMain& w, kestasim::SimBus& sim) {
+    w.findChild<QAction*>(QStringLiteral("mnuBusMonitor"))->trigger();
+    w.findChild<QAction*>(QStringLiteral("mnuTrend"))->trigger();
+    w.resize(1280, 960);
+    for (int inches = 40; inches <= 56; inches += 4) {
+        sim.Control(QStringLiteral("target 1 %1in").arg(inches));
+        Settle(700);
+    }
+    Settle(600);
+    Save(&w, QStringLiteral("bus-monitor.png"));
+    w.trendDock->raise(); // its tab beside the monitor's
+    Settle(700);
+    Save(&w, QStringLiteral("trend.png"));
+    w.findChild<QAction*>(QStringLiteral("mnuBusMonitor"))->trigger();
+    w.findChild<QAction*>(QStringLiteral("mnuTrend"))->trigger();
+    sim.Control(QStringLiteral("target 1 48in"));
 }
 
 void MainWindowShots(frmMain& w) {
@@ -288,8 +309,10 @@ int main(int argc, char** argv) {
 
     QuietPrompter prompter;
     Prompter::Install(&prompter);
-    if (auto w = OpenMain({}))
+    if (auto w = OpenMain({})) {
         MainWindowShots(*w);
+        DockShots(*w, sim);
+    }
     else
         ++g_failures;
     // Factory mode: the factory keyword (its default setting) on the command line.

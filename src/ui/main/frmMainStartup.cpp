@@ -52,7 +52,9 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     trendDock = new TrendDock(*this);
     m_editor = std::make_unique<ParameterEditor>(*this);
     ConnectBusCommands();
-    new BusMonitor(*this); // a dock: placed by the layout restored below
+    // Docks placed by the layout restored below. The monitor and the trend share one place, as
+    // tabs, so the messages beside them keep room for a whole line.
+    tabifyDockWidget(new BusMonitor(*this), trendDock);
     RestoreWindowLayout();
     connect(lstMessages, &MessageList::searchLineClicked, this,
             [this] { frmSearchOptions(this).exec(); });
