@@ -1,5 +1,8 @@
 #include "SimExercise.h"
 
+#include "Models.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 using namespace kestasim;
@@ -16,10 +19,19 @@ void CheckFrame(const Reaction& r, int idTag) {
         abort();
 }
 
-void CheckWaveform(const SimSensor& s, const Reaction& r) {
+// The bytes a waveform request must bring: the model's whole window, or the first blocks of 80
+// when the sensor was told to stop after them (EEPROM 26, read before the request clears it).
+qsizetype ExpectedWaveform(const SimSensor& s) {
     const ModelInfo m = s.Model();
-    if (s.kind != SensorKind::Bootloader &&
-        r.bulk.size() != WindowFor(m.freq, m.lowVoltage).samples)
+    const qsizetype whole = WindowFor(m.freq, m.lowVoltage).samples;
+    const int stop = s.eeprom[ee::kStopAfterBlock];
+    if (stop >= 1 && stop <= ee::kMostStopAfterBlocks)
+        return std::min<qsizetype>(qsizetype(stop) * 80, whole);
+    return whole;
+}
+
+void CheckWaveform(const SimSensor& s, qsizetype expected, const Reaction& r) {
+    if (s.kind != SensorKind::Bootloader && r.bulk.size() != expected)
         abort();
 }
 
@@ -37,8 +49,10 @@ void ExerciseSensors(BusState& st, bool waveforms) {
         for (int address : {0, 40, 98, 200, 255, 256})
             CheckFrame(s.Handle(104, address & 255, address >> 8, false, now, st.rng), s.idTag);
         if (waveforms && i == 0) {
-            CheckWaveform(s, s.Handle(100, 0, 0, false, now, st.rng));
-            CheckWaveform(s, s.Handle(100, 1, 1, false, now, st.rng));
+            for (int option : {0, 1}) {
+                const qsizetype expected = ExpectedWaveform(s);
+                CheckWaveform(s, expected, s.Handle(100, option, option, false, now, st.rng));
+            }
         }
         s.AnalogOutput();
         s.OutputVolts();
