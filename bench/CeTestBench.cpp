@@ -8,6 +8,7 @@
 // The run lasts 60 s; `kesta-bench cetest --cetest-seconds 600` runs the ten-minute check.
 
 #include "Benches.h"
+#include "QuietSearchHost.h"
 
 #include "core/AppState.h"
 #include "core/BusSearch.h"
@@ -28,15 +29,6 @@
 namespace {
 constexpr int kBusPort = 1;
 constexpr int kInstrumentPort = 2;
-
-struct QuietHost : SearchHost {
-    int Message(const QString&) override { return 0; }
-    void AppendToMessage(int, const QString&) override {}
-    void ClearSensorList() override {}
-    void FillSensorList(const QList<int>&, int) override {}
-    void HideEstablishComm() override {}
-    void ProcessEvents() override {}
-};
 
 int Seconds() {
     const QStringList args = QCoreApplication::arguments();
@@ -85,7 +77,7 @@ bool Bench::CeTest() {
     try {
         app.Link().SetPortNumber(kBusPort);
         app.Link().OpenCommPort();
-        QuietHost host;
+        QuietSearchHost host;
         SearchOptions o;
         o.start = 1;
         o.stop = 8;

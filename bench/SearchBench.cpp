@@ -3,6 +3,7 @@
 // costs, per ID tag, two 66 ms response waits and the 10 ms pause between them.
 
 #include "Benches.h"
+#include "QuietSearchHost.h"
 
 #include "core/AppState.h"
 #include "core/BusSearch.h"
@@ -16,16 +17,6 @@
 
 namespace {
 constexpr int kPort = 2;
-
-// The search's messages go nowhere; only its timing matters here.
-struct QuietHost : SearchHost {
-    int Message(const QString&) override { return 0; }
-    void AppendToMessage(int, const QString&) override {}
-    void ClearSensorList() override {}
-    void FillSensorList(const QList<int>&, int) override {}
-    void HideEstablishComm() override {}
-    void ProcessEvents() override {}
-};
 
 double ThreadCpuMs() {
     timespec t{};
@@ -47,7 +38,7 @@ double TimeSearch(const QString& scenario, int* found, double* cpuMs) {
     }
     qputenv(qPrintable(QStringLiteral("KESTA_PORT_%1").arg(kPort)), bus.DevicePath().toLocal8Bit());
     AppState app;
-    QuietHost host;
+    QuietSearchHost host;
     SearchOptions o;
     o.port = kPort;
     try {
