@@ -109,6 +109,10 @@ def main():
             "LANG": "C.UTF-8",
             "INPUTRC": "/dev/null",
         }
+        # A sanitized build's programs report where the suite collects the reports.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         if os.path.isdir(completion):
             env["XDG_DATA_DIRS"] = completion
         bus = os.path.join(tmp, "bus")
