@@ -21,4 +21,12 @@ int CeTest(const Arguments& args);
 QString Help(const QString& command);
 // Which options a subcommand takes besides the global ones; anything else is a usage error.
 QStringList OptionsOf(const QString& command);
+// The options every subcommand takes.
+QStringList GlobalOptions();
+// The subcommands in the order --help lists them, and one's usage line ("read [--id N]
+// [NAME...]"; empty for an unknown one).
+QStringList CommandNames();
+QString Usage(const QString& command);
+// The numbers of the port table that name a device, lowest first.
+QList<int> PortNumbers();
 } // namespace CliCommands

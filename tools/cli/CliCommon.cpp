@@ -58,6 +58,10 @@ std::optional<int> Arguments::Number(const QString& name, int min, int max) cons
     return n;
 }
 
+bool TakesValue(const QString& name) {
+    return kValueOptions.contains(name);
+}
+
 Arguments ParseArguments(const QStringList& args) {
     Arguments a;
     for (int i = 0; i < args.size(); ++i) {

@@ -35,6 +35,8 @@ struct Arguments {
 
 // Options that take a value, and flags; anything else starting with "--" is a usage error.
 Arguments ParseArguments(const QStringList& args);
+// Whether --name takes a value (the next word, or after "=").
+bool TakesValue(const QString& name);
 
 // Output: results on stdout, messages on stderr, progress on stderr only when it is a terminal.
 namespace Console {

@@ -146,3 +146,20 @@ QStringList CliCommands::OptionsOf(const QString& command) {
     const CommandHelp* c = Find(command);
     return c ? c->options : QStringList();
 }
+
+QStringList CliCommands::GlobalOptions() {
+    return {QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("json"),
+            QStringLiteral("help"), QStringLiteral("units"),  QStringLiteral("temperature")};
+}
+
+QStringList CliCommands::CommandNames() {
+    QStringList names;
+    for (const CommandHelp& c : Commands())
+        names << QLatin1String(c.name);
+    return names;
+}
+
+QString CliCommands::Usage(const QString& command) {
+    const CommandHelp* c = Find(command);
+    return c ? QLatin1String(c->usage) : QString();
+}

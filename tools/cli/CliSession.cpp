@@ -37,9 +37,7 @@ private:
 };
 
 int DistanceUnitNamed(const QString& name) {
-    const QStringList names = {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("ft"),
-                               QStringLiteral("m")};
-    const int unit = static_cast<int>(names.indexOf(name.toLower()));
+    const int unit = static_cast<int>(CliSession::DistanceUnitNames().indexOf(name.toLower()));
     if (unit < 0)
         throw CliFailure{kExitUsage,
                          QStringLiteral("--units takes cm, in, ft or m, not \"%1\"").arg(name)};
@@ -58,6 +56,14 @@ CliSession::CliSession(const Arguments& args) : m_args(args) {
 }
 
 CliSession::~CliSession() = default;
+
+QStringList CliSession::DistanceUnitNames() {
+    return {QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("ft"), QStringLiteral("m")};
+}
+
+QStringList CliSession::TemperatureUnitNames() {
+    return {QStringLiteral("C"), QStringLiteral("F")};
+}
 
 void CliSession::Open() {
     if (PortTable::DevicePath(m_port).isEmpty())
@@ -143,11 +149,11 @@ bool CliSession::Fahrenheit() const {
     const std::optional<QString> t = m_args.Value(QStringLiteral("temperature"));
     if (!t)
         return Selections().TemperatureUnits != 0;
-    if (t->compare(QLatin1String("C"), Qt::CaseInsensitive) != 0 &&
-        t->compare(QLatin1String("F"), Qt::CaseInsensitive) != 0)
+    const qsizetype unit = TemperatureUnitNames().indexOf(t->toUpper());
+    if (unit < 0)
         throw CliFailure{kExitUsage,
                          QStringLiteral("--temperature takes C or F, not \"%1\"").arg(*t)};
-    return t->compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    return unit == 1;
 }
 
 CliFailure CliSession::Failure(const KestaError& e) const {

@@ -38,6 +38,9 @@ public:
     int DistanceUnit() const;
     bool Fahrenheit() const;
     static SensorDependentValues RecordOf(Sensor& sensor);
+    // What --units and --temperature take, in the unit's order (0 cm, 1 in ...; C, F).
+    static QStringList DistanceUnitNames();
+    static QStringList TemperatureUnitNames();
 
     // Runs a bus operation, turning the link's errors into exit codes: a port that takes no byte
     // is kExitPort, no answer or a garbled one kExitSensor, a value the sensor object refuses

@@ -28,7 +28,9 @@ void PrintJson(const QJsonValue& value) {
     Console::Out(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
 }
 
-QList<int> PortNumbers() {
+} // namespace
+
+QList<int> CliCommands::PortNumbers() {
 #ifdef Q_OS_WIN
     QList<int> numbers;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -45,7 +47,6 @@ QList<int> PortNumbers() {
     return numbers;
 #endif
 }
-} // namespace
 
 int CliCommands::Ports(const Arguments& args) {
     QJsonArray rows;

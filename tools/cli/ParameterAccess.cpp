@@ -99,6 +99,29 @@ const ParameterAccess* ParameterAccessTable::Find(const QString& name) {
     return nullptr;
 }
 
+QStringList ParameterAccessTable::Values(const ParameterAccess& p) {
+    QStringList values;
+    switch (p.shape) {
+    case Shape::Choice:
+        return p.choices;
+    case Shape::Samples:
+        for (int power = 0; power <= kHighestAveragingPower; ++power)
+            values << QString::number(1 << power);
+        break;
+    case Shape::Index:
+        for (int n = 0; n <= p.max; ++n)
+            values << QString::number(n);
+        break;
+    case Shape::Number:
+        if (p.max == 1)
+            values << QStringLiteral("0") << QStringLiteral("1");
+        break;
+    case Shape::Entry:
+        break;
+    }
+    return values;
+}
+
 bool ParameterAccessTable::Has(const ParameterAccess& p, const SensorDependentValues& record) {
     const ModelControls c = ModelControlsFor(record);
     switch (p.needs) {

@@ -48,6 +48,10 @@ const QList<ParameterAccess>& All();
 // By catalogue name, any letter case; nullptr when the window does not edit it.
 const ParameterAccess* Find(const QString& name);
 
+// The values a list-like parameter takes as typed words (choices, sample counts, indexes, yes/no
+// as 0 and 1); empty for one typed freely.
+QStringList Values(const ParameterAccess& p);
+
 // Whether the sensor of `record` has the parameter.
 bool Has(const ParameterAccess& p, const SensorDependentValues& record);
 

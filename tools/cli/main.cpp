@@ -1,5 +1,6 @@
 // kesta-cli: the sensor tool's core from a terminal, for scripts and production lines.
 #include "CliCommands.h"
+#include "CliCompletion.h"
 
 #include "base/KestaError.h"
 #include "base/Prompter.h"
@@ -23,13 +24,8 @@ public:
     QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
-const QStringList kGlobalOptions = {
-    QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("json"),
-    QStringLiteral("help"), QStringLiteral("units"),  QStringLiteral("temperature"),
-};
-
 void CheckOptions(const Arguments& args) {
-    const QStringList allowed = kGlobalOptions + CliCommands::OptionsOf(args.command);
+    const QStringList allowed = CliCommands::GlobalOptions() + CliCommands::OptionsOf(args.command);
     QStringList given = args.values.keys();
     given += QStringList(args.flags.begin(), args.flags.end());
     for (const QString& option : given)
@@ -44,6 +40,12 @@ void CheckOptions(const Arguments& args) {
 }
 
 int Run(const QStringList& words) {
+    // Asked by the shell on Tab: before the parsing, which half-typed words would fail.
+    if (words.value(0) == QLatin1String(CliCompletion::kCommand)) {
+        for (const QString& candidate : CliCompletion::Candidates(words.mid(1)))
+            Console::Out(candidate);
+        return kExitOk;
+    }
     const Arguments args = ParseArguments(words);
     if (args.command.isEmpty()) {
         Console::Out(CliCommands::Help(QString()));
