@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QDate>
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,8 +49,8 @@ TEST_F(ViewerFiles, ThePictureOfTheShownChartIsWrittenAsPngSvgOrPdf) {
         const QString drawing = QString::fromUtf8(svg.readAll());
         const QString trace = v.tabTraces->tabText(v.ShownTrace()).remove('&');
         for (const QString& part :
-             {QStringLiteral("ID Tag 1"), QStringLiteral("Serial ") + v.lblSerialNumber->text(),
-              trace, QDate::currentDate().toString(Qt::ISODate)})
+             QStringList{QStringLiteral("ID Tag 1"), "Serial " + v.lblSerialNumber->text(), trace,
+                         QDate::currentDate().toString(Qt::ISODate)})
             EXPECT_TRUE(drawing.contains(part)) << part.toStdString();
         EXPECT_EQ(v.MSChart1[v.ShownTrace()]->chart()->title(), "Ultrasonic Signal")
             << "the window's own chart keeps its title";
