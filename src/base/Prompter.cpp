@@ -10,13 +10,17 @@ RecordingPrompter& BuiltIn() {
 
 Prompter::Answer FirstButton(Prompter::Buttons b) {
     return (b == Prompter::Buttons::Ok || b == Prompter::Buttons::OkCancel) ? Prompter::Answer::Ok
-                                                                             : Prompter::Answer::Yes;
+                                                                            : Prompter::Answer::Yes;
 }
 } // namespace
 
-Prompter& Prompter::Current() { return g_installed ? *g_installed : BuiltIn(); }
+Prompter& Prompter::Current() {
+    return g_installed ? *g_installed : BuiltIn();
+}
 
-void Prompter::Install(Prompter* p) { g_installed = p; }
+void Prompter::Install(Prompter* p) {
+    g_installed = p;
+}
 
 Prompter::Answer RecordingPrompter::Ask(const QString& title, const QString& text, Buttons buttons,
                                         Icon) {
@@ -24,13 +28,17 @@ Prompter::Answer RecordingPrompter::Ask(const QString& title, const QString& tex
     return answers.isEmpty() ? FirstButton(buttons) : answers.takeFirst();
 }
 
-QString RecordingPrompter::OpenFileName(const QString& title, const QString&, const QString&) {
+QString RecordingPrompter::OpenFileName(const QString& title, const QString&,
+                                        const QString& filter) {
     fileDialogs.append(title);
+    fileFilters.append(filter);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString RecordingPrompter::SaveFileName(const QString& title, const QString&, const QString&) {
+QString RecordingPrompter::SaveFileName(const QString& title, const QString&,
+                                        const QString& filter) {
     fileDialogs.append(title);
+    fileFilters.append(filter);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
@@ -41,6 +49,10 @@ bool RecordingPrompter::WasAsked(const QString& textPart) const {
     return false;
 }
 
-ScopedPrompter::ScopedPrompter(Prompter& p) : m_previous(g_installed) { Prompter::Install(&p); }
+ScopedPrompter::ScopedPrompter(Prompter& p) : m_previous(g_installed) {
+    Prompter::Install(&p);
+}
 
-ScopedPrompter::~ScopedPrompter() { Prompter::Install(m_previous); }
+ScopedPrompter::~ScopedPrompter() {
+    Prompter::Install(m_previous);
+}

@@ -54,6 +54,7 @@ public:
     QStringList fileNames;   // consumed front first by the file dialogs
     QList<Question> asked;   // every message box shown
     QStringList fileDialogs; // titles of the file dialogs shown
+    QStringList fileFilters; // and the kinds of file each offered
 
     bool WasAsked(const QString& textPart) const;
 };

@@ -128,6 +128,23 @@ int32_t FourBytesToLong(int32_t lowWord, int32_t highWord) {
     return highWord * 65536 + lowWord;
 }
 
+QList<EepromDumpName> EepromDumpNames() {
+    QList<EepromDumpName> names;
+    const auto add = [&](const auto& labels) {
+        for (const DumpLabel& l : labels) {
+            QString name = QLatin1String(l.label);
+            name = name.left(name.lastIndexOf(QLatin1Char('(')));
+            name.remove(QStringLiteral("(Linear)"));
+            names.append({name.trimmed(), l.address, l.width});
+        }
+    };
+    add(kHead);
+    add(kExtraCapture);
+    add(kLockoutSp);
+    add(kRest);
+    return names;
+}
+
 EepromDumpData ReadEepromDump(Sensor& sensor) {
     LogDiagnostic(QStringLiteral("EepromDump.ReadEepromDump - start"));
     EepromDumpData data;

@@ -21,6 +21,16 @@ struct EepromDumpData {
 // of the high word dropped (0 to 2147483647).
 int32_t FourBytesToLong(int32_t lowWord, int32_t highWord);
 
+// A named location of the dump as users read it there: the name without its addresses (and
+// without the "(Linear)" group mark), its first address and width. Both namings of bytes 8 to
+// 10 are listed.
+struct EepromDumpName {
+    QString name;
+    int address;
+    int width;
+};
+QList<EepromDumpName> EepromDumpNames();
+
 // Reads all 256 bytes (and the firmware version) before anything is made of them, so a link error
 // goes to the caller with no file touched.
 EepromDumpData ReadEepromDump(Sensor& sensor);

@@ -57,7 +57,11 @@ QString ProgramInfo::UsageText(const QString& manualFolder) {
         t += QStringLiteral("  %1  %2\n")
                  .arg(QLatin1String(o.keyword), -17)
                  .arg(QLatin1String(o.effect));
-    t += QStringLiteral("The factory keyword (a setting of the factory) turns on factory mode.\n"
+    // How to get in, never the keyword itself: it is a setting the factory hands out.
+    t += QStringLiteral("The factory keyword turns on factory mode: kesta /<factory keyword>. "
+                        "The keyword is a setting\nsupplied with the factory bench (key "
+                        "\"FactoryCode\" in the settings store's \"Access\" section);\nask the "
+                        "factory for it. kesta-cli's --factory-code takes the same keyword.\n"
                         "Unknown options are ignored.\n\n");
     t += QStringLiteral("A waveform file named first (kesta /path/echo.plot) opens the waveform "
                         "viewer alone on it;\nthe program ends when the viewer is closed.\n\n");

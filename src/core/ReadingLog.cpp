@@ -19,10 +19,21 @@ ReadingLog::~ReadingLog() {
     Close();
 }
 
-QString ReadingLog::Header(int distanceUnit, bool fahrenheit) {
-    return QStringLiteral("Time (UTC),ID Tag,Distance (%1),Temperature (%2),Strength,Output,Flags")
-        .arg(Field(DisplayTables::DistanceUnitName(distanceUnit)),
-             fahrenheit ? QStringLiteral("F") : QStringLiteral("C"));
+QString ReadingLog::Header() {
+    return QStringLiteral("Time (UTC),ID Tag,Distance,Distance Unit,Temperature,Temperature Unit,"
+                          "Strength,Output,Output Unit,Flags");
+}
+
+ReadingLog::FileKind ReadingLog::Inspect(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return FileKind::Missing;
+    if (file.size() == 0)
+        return FileKind::Empty;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Other;
+    const QByteArray first = file.readLine(4096).trimmed();
+    return first == Header().toUtf8() ? FileKind::ReadingsLog : FileKind::Other;
 }
 
 QString ReadingLog::Flags(const PolledReading& r) {
@@ -41,28 +52,41 @@ QString ReadingLog::Row(const PolledReading& r, int distanceUnit, bool fahrenhei
                        QString::number(r.idTag),
                        r.detected ? DisplayTables::DistanceText(r.range, distanceUnit).trimmed()
                                   : QString(),
+                       Field(DisplayTables::DistanceUnitName(distanceUnit)),
                        DisplayTables::TemperatureText(r.temperatureCount, r.lowVoltage, fahrenheit),
+                       fahrenheit ? QStringLiteral("F") : QStringLiteral("C"),
                        QString::number(r.strength),
                        Field(r.outputText),
+                       r.outputText.isEmpty() ? QString() : Field(r.outputUnit),
                        Flags(r)}
         .join(QLatin1Char(','));
 }
 
-bool ReadingLog::Open(const QString& path, int distanceUnit, bool fahrenheit, QString* error) {
+bool ReadingLog::Open(const QString& path, int distanceUnit, bool fahrenheit, QString* error,
+                      OpenMode mode) {
     Close();
     m_rows = 0;
     m_distanceUnit = distanceUnit;
     m_fahrenheit = fahrenheit;
+    if (mode == OpenMode::Append && Inspect(path) == FileKind::Other) {
+        if (error)
+            *error = QStringLiteral("%1 is not a readings log of this program (its first line is "
+                                    "not the log's header); nothing was added to it.")
+                         .arg(path);
+        return false;
+    }
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const QIODevice::OpenMode how = mode == OpenMode::Replace
+                                        ? QIODevice::WriteOnly | QIODevice::Truncate
+                                        : QIODevice::WriteOnly | QIODevice::Append;
+    if (!m_file.open(how)) {
         if (error)
             *error = QStringLiteral("%1 cannot be opened for writing: %2")
                          .arg(path, m_file.errorString());
         return false;
     }
     if (m_file.size() == 0) {
-        const QByteArray header = (Header(distanceUnit, fahrenheit) +
-                                   QLatin1String(TextFile::kLineEnd)).toUtf8();
+        const QByteArray header = (Header() + QLatin1String(TextFile::kLineEnd)).toUtf8();
         if (m_file.write(header) != header.size() || !m_file.flush()) {
             if (error)
                 *error = QStringLiteral("%1 cannot be written: %2").arg(path, m_file.errorString());
@@ -81,7 +105,8 @@ bool ReadingLog::Append(const PolledReading& reading, QString* error) {
     }
     // One write per row, flushed at once: whatever the program does next, the row is either
     // wholly in the file or not at all.
-    const QByteArray row = (Row(reading, m_distanceUnit, m_fahrenheit) + QLatin1String(TextFile::kLineEnd)).toUtf8();
+    const QByteArray row =
+        (Row(reading, m_distanceUnit, m_fahrenheit) + QLatin1String(TextFile::kLineEnd)).toUtf8();
     const qint64 before = m_file.size();
     if (m_file.write(row) != row.size() || !m_file.flush()) {
         // A row cut short by a full disk is taken back, so the file ends on a whole row.

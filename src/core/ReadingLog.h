@@ -15,21 +15,37 @@ struct PolledReading {
     int32_t temperatureCount = 0; // the sensor's raw count
     bool lowVoltage = false;      // its model's temperature circuit
     int strength = 0;
-    QString outputText;      // as shown (volts, milliamps or the switch state)
+    QString outputText; // as shown (volts, milliamps or the switch state)
+    QString outputUnit; // "V" or "mA"; empty for a sensor without an output
     bool switchOn = false;
     bool error = false;
 };
 
 // The readings log: one CSV row per poll, appended and flushed row by row, so a program that
 // dies mid-run leaves every row it wrote whole and readable. Rows end in CR LF like every text
-// file the program writes; the time stamp is ISO 8601 in UTC with milliseconds.
+// file the program writes; the time stamp is ISO 8601 in UTC with milliseconds. Every row names
+// its own units, so rows logged before and after a change of units or of sensor stay readable
+// in one file.
 class ReadingLog {
 public:
+    // What a file holds, as far as logging to it goes.
+    enum class FileKind {
+        Missing,     // nothing there yet: a new log
+        Empty,       // an empty file: taken as a new log
+        ReadingsLog, // starts with this log's header: rows can be added
+        Other        // anything else (another program's file, an older log): never added to
+    };
+    enum class OpenMode { Append, Replace };
+
     ~ReadingLog();
-    // Opens (creating it, or appending to it) the file; a new or empty file gets the header,
-    // which names the units. Rows keep the units the log was opened with (distance units as the
-    // main window numbers them), whatever the window shows later. False with the reason in *error.
-    bool Open(const QString& path, int distanceUnit, bool fahrenheit, QString* error);
+    static FileKind Inspect(const QString& path);
+    // Opens the file: Append adds to a readings log (a new or empty file gets the header first),
+    // Replace starts the file afresh. A file of another kind is refused in Append mode, so
+    // nothing is ever added to a file the rows do not belong in. Rows keep the units the log was
+    // opened with (distance units as the main window numbers them), whatever the window shows
+    // later. False with the reason in *error.
+    bool Open(const QString& path, int distanceUnit, bool fahrenheit, QString* error,
+              OpenMode mode = OpenMode::Append);
     void Close();
     bool IsOpen() const { return m_file.isOpen(); }
     QString Path() const { return m_file.fileName(); }
@@ -38,7 +54,7 @@ public:
     // refuses it, with the reason in *error.
     bool Append(const PolledReading& reading, QString* error);
 
-    static QString Header(int distanceUnit, bool fahrenheit);
+    static QString Header();
     static QString Row(const PolledReading& reading, int distanceUnit, bool fahrenheit);
     // "D" detected, "S" switch output on, "E" error active, in that order; "-" for none.
     static QString Flags(const PolledReading& reading);

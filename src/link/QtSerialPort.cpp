@@ -2,7 +2,9 @@
 
 #include "link/PortTable.h"
 
-std::unique_ptr<SerialPort> CreateSystemSerialPort() { return std::make_unique<QtSerialPort>(); }
+std::unique_ptr<SerialPort> CreateSystemSerialPort() {
+    return std::make_unique<QtSerialPort>();
+}
 
 bool QtSerialPort::Open(int number, QString* error) {
     Close();
@@ -14,15 +16,8 @@ bool QtSerialPort::Open(int number, QString* error) {
     }
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        // Qt locks a port it opens and claims it exclusively; another program holding it shows
-        // as a permission error about the lock, or as a busy device.
-        const QString why = m_port.errorString();
-        const bool inUse = m_port.error() == QSerialPort::PermissionError &&
-                           (why.contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
-                            why.contains(QLatin1String("busy"), Qt::CaseInsensitive));
         if (error)
-            *error = inUse ? QStringLiteral("%1 is in use by another program").arg(device)
-                           : device + QStringLiteral(": ") + why;
+            *error = OpenProblemText(device, m_port.error(), m_port.errorString());
         return false;
     }
     // Line settings that a pseudo-terminal or an odd driver refuses are not fatal: the
@@ -36,12 +31,35 @@ bool QtSerialPort::Open(int number, QString* error) {
     return true;
 }
 
+QString QtSerialPort::OpenProblemText(const QString& device, QSerialPort::SerialPortError error,
+                                      const QString& systemText) {
+    // Qt locks a port it opens and claims it exclusively; another program holding it shows as a
+    // permission error about the lock, or as a busy device.
+    const bool inUse = (error == QSerialPort::PermissionError || error == QSerialPort::OpenError) &&
+                       (systemText.contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
+                        systemText.contains(QLatin1String("busy"), Qt::CaseInsensitive));
+    if (inUse)
+        return QStringLiteral("%1 is in use by another program").arg(device);
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("%1: no such device (is the converter plugged in?)").arg(device);
+    case QSerialPort::PermissionError:
+        return QStringLiteral("%1: permission denied (add yourself to the dialout group: sudo "
+                              "adduser $USER dialout, then log in again)")
+            .arg(device);
+    default:
+        return device + QStringLiteral(": ") + systemText;
+    }
+}
+
 void QtSerialPort::Close() {
     if (m_port.isOpen())
         m_port.close();
 }
 
-bool QtSerialPort::IsOpen() const { return m_port.isOpen(); }
+bool QtSerialPort::IsOpen() const {
+    return m_port.isOpen();
+}
 
 bool QtSerialPort::WriteByte(uint8_t byte) {
     if (!m_port.isOpen())

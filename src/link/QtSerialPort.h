@@ -15,6 +15,11 @@ public:
     void DiscardInput() override;
     bool WaitForInput(int milliseconds) override;
 
+    // Why `device` did not open, in words a technician can act on: no such device, in use by
+    // another program, or no permission (with the group to join).
+    static QString OpenProblemText(const QString& device, QSerialPort::SerialPortError error,
+                                   const QString& systemText);
+
 private:
     QSerialPort m_port;
 };

@@ -50,6 +50,13 @@ double SampleVolts(int32_t sample, bool lowVoltage) {
     return std::clamp(sample * scale.fullScale / 255.0, scale.low, scale.high);
 }
 
+int SampleRail(double volts, bool lowVoltage) {
+    const VoltageScale& scale = Scale(lowVoltage);
+    if (volts >= scale.high)
+        return 1;
+    return volts <= scale.low ? -1 : 0;
+}
+
 double SoundFactor(double temperatureValue, bool lowVoltage) {
     const double degreesPerCount = lowVoltage ? 600.0 / 1023.0 : 135.0 / 276.21;
     return std::sqrt(std::max(0.0, degreesPerCount * temperatureValue + kCountZeroKelvin));

@@ -55,6 +55,9 @@ int32_t ZoomedPointCount(int32_t points, int32_t zoom);
 // A sample byte as volts: 5 V scale limited to 1.0 … 4.0, or 3 V scale limited to 0.5 … 2.5 on
 // low-voltage models.
 double SampleVolts(int32_t sample, bool lowVoltage);
+// Where volts from SampleVolts sit against those limits: +1 at the top (the signal may have been
+// higher), -1 at the bottom, 0 between them.
+int SampleRail(double volts, bool lowVoltage);
 
 // Square root of the absolute temperature (K) the temperature count stands for; the speed of
 // sound grows with it.

@@ -254,6 +254,11 @@ TEST_F(CliCommands, PortErrorsAreExitCodeThree) {
         EXPECT_EQ(r.code, 3) << Show(r);
         EXPECT_TRUE(r.err.startsWith("Cannot Open Comm Port")) << Show(r);
     }
+    // A device given by path is named by that path, with the reason; it gets no port number.
+    const Result r = Run({"search", "--device", "/dev/no-such-converter"});
+    EXPECT_TRUE(r.err.startsWith("Cannot Open Comm Port /dev/no-such-converter: no such device"))
+        << Show(r);
+    EXPECT_FALSE(Run({"ports"}).out.contains("/dev/no-such-converter"));
 }
 
 TEST_F(CliCommands, SilentOrMissingSensorIsExitCodeOne) {
@@ -276,8 +281,10 @@ TEST_F(CliCommands, AValueThatDidNotTakeIsNamedAndExitCodeOne) {
     const Result r = Run(
         {"write", "--id", "1", QStringLiteral("SwitchMode=%1").arg(1 - before), "Hysteresis=7"});
     EXPECT_EQ(r.code, 1) << Show(r);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("SwitchMode did not take: wrote %1, sensor holds %2")
-                                   .arg(before ? "False" : "True", before ? "True" : "False")))
+    // Said in the window's terms, never as stored numbers.
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("SwitchMode did not take: wrote %1, sensor holds %2")
+                           .arg(before ? "Linear" : "Switch", before ? "Switch" : "Linear")))
         << Show(r);
     EXPECT_TRUE(r.err.contains("Programming incomplete")) << Show(r);
     EXPECT_FALSE(r.err.contains("Programming complete")) << Show(r);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,20 @@ TEST(ProgramInfo, UsageNeverShowsTheFactoryKeyword) {
     const QString code = AccessCodes::FactoryCode();
     ASSERT_FALSE(code.isEmpty());
     EXPECT_FALSE(ProgramInfo::UsageText(QString()).contains(code, Qt::CaseInsensitive));
+}
+
+TEST(ProgramInfo, UsageSaysHowFactoryModeIsEnteredAndWhereTheKeywordLives) {
+    TestEnvironment::ClearSettings();
+    // A site's own keyword is as secret as the default.
+    QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"))
+        .setValue(QStringLiteral("Access/FactoryCode"), QStringLiteral("Site42Bench"));
+    ASSERT_EQ(AccessCodes::FactoryCode(), QStringLiteral("Site42Bench"));
+    const QString usage = ProgramInfo::UsageText(QString());
+    EXPECT_TRUE(usage.contains("kesta /<factory keyword>")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("supplied with the factory bench")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("\"FactoryCode\"")) << usage.toStdString();
+    EXPECT_FALSE(usage.contains("Site42Bench", Qt::CaseInsensitive));
+    TestEnvironment::ClearSettings();
 }
 
 TEST(ProgramInfo, UsageNamesTheManualWhereItWasFound) {

@@ -1,7 +1,7 @@
 // The readings log: its rows, its header, and rows that survive a program that dies mid-run.
 
-#include "base/TextFile.h"
 #include "core/ReadingLog.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +22,7 @@ PolledReading Reading(int idTag, bool detected, int32_t range, QString output, b
     r.temperatureCount = 143; // 19.9 C on the standard circuit
     r.strength = 7;
     r.outputText = std::move(output);
+    r.outputUnit = QStringLiteral("V");
     r.switchOn = sw;
     r.error = error;
     return r;
@@ -36,18 +37,88 @@ TEST(ReadingLog, RowsCarryTheUnitsTheLogWasOpenedWith) {
         const char* row;
     } cases[] = {
         {Reading(1, true, 6143, QStringLiteral("5.00")), 1, false,
-         "2026-12-13T15:04:05.067Z,1,47.99,19.9,7,5.00,D"},
+         "2026-12-13T15:04:05.067Z,1,47.99,in.,19.9,C,7,5.00,V,D"},
         {Reading(1, true, 6143, QStringLiteral("5.00")), 0, true,
-         "2026-12-13T15:04:05.067Z,1,121.90,67.8,7,5.00,D"},
-        // No echo: no distance; a switch state and an error are flags; a comma never splits a field.
+         "2026-12-13T15:04:05.067Z,1,121.90,cm,67.8,F,7,5.00,V,D"},
+        // No echo: no distance; a switch state and an error are flags; a comma never splits a
+        // field.
         {Reading(12, false, 6143, QStringLiteral("ON, held"), true, true), 1, false,
-         "2026-12-13T15:04:05.067Z,12,,19.9,7,ON  held,SE"},
-        {Reading(3, false, 0, QString()), 1, false, "2026-12-13T15:04:05.067Z,3,,19.9,7,,-"},
+         "2026-12-13T15:04:05.067Z,12,,in.,19.9,C,7,ON  held,V,SE"},
+        // No output shown (a sensor without one): no output unit either.
+        {Reading(3, false, 0, QString()), 1, false, "2026-12-13T15:04:05.067Z,3,,in.,19.9,C,7,,,-"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadingLog::Row(c.reading, c.unit, c.fahrenheit), QLatin1String(c.row));
-    EXPECT_EQ(ReadingLog::Header(1, false),
-              QStringLiteral("Time (UTC),ID Tag,Distance (in.),Temperature (C),Strength,Output,Flags"));
+    EXPECT_EQ(ReadingLog::Header(),
+              QStringLiteral("Time (UTC),ID Tag,Distance,Distance Unit,Temperature,Temperature "
+                             "Unit,Strength,Output,Output Unit,Flags"));
+}
+
+TEST(ReadingLog, OneFileKeepsEachRowsOwnUnitsAcrossAChangeOfUnitsAndSensor) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trend1.csv"));
+    QString error;
+    {
+        ReadingLog log;
+        ASSERT_TRUE(log.Open(path, 0, false, &error)) << error.toStdString();
+        ASSERT_TRUE(log.Append(Reading(1, true, 1280, QStringLiteral("4.47")), &error));
+    }
+    {
+        ReadingLog log;
+        ASSERT_TRUE(log.Open(path, 1, true, &error)) << error.toStdString();
+        PolledReading current = Reading(2, true, 1280, QStringLiteral("8.00"));
+        current.outputUnit = QStringLiteral("mA");
+        ASSERT_TRUE(log.Append(current, &error));
+    }
+    const QStringList lines = TextFile::ReadLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], ReadingLog::Header());
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",25.40,cm,19.9,C,7,4.47,V,D")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",10.00,in.,67.8,F,7,8.00,mA,D")))
+        << lines[2].toStdString();
+}
+
+TEST(ReadingLog, AFileThatIsNotThisLogIsNeverAddedToButCanBeReplaced) {
+    struct Case {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        {"a settings file", "Format 1\r\nRange1=1536\r\n"},
+        {"a log with the older unit-in-header line",
+         "Time (UTC),ID Tag,Distance (cm),Temperature (C),Strength,Output,Flags\r\n"
+         "2026-12-13T15:04:05.067Z,1,25.40,19.9,7,4.47,D\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.csv"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        EXPECT_EQ(ReadingLog::Inspect(path), ReadingLog::FileKind::Other);
+        ReadingLog log;
+        QString error;
+        EXPECT_FALSE(log.Open(path, 1, false, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("is not a readings log"))) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.content);
+        f.close();
+
+        ASSERT_TRUE(log.Open(path, 1, false, &error, ReadingLog::OpenMode::Replace));
+        ASSERT_TRUE(log.Append(Reading(1, true, 1280, QStringLiteral("1.00")), &error));
+        log.Close();
+        const QStringList lines = TextFile::ReadLines(path);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], ReadingLog::Header());
+        EXPECT_EQ(ReadingLog::Inspect(path), ReadingLog::FileKind::ReadingsLog);
+    }
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadingLog::Inspect(dir.filePath(QStringLiteral("none.csv"))),
+              ReadingLog::FileKind::Missing);
 }
 
 TEST(ReadingLog, AppendsToAnExistingLogWithoutASecondHeader) {
@@ -66,7 +137,7 @@ TEST(ReadingLog, AppendsToAnExistingLogWithoutASecondHeader) {
     const QByteArray all = f.readAll();
     EXPECT_EQ(all.count("Time (UTC)"), 1);
     EXPECT_EQ(all.count("\r\n"), 5);
-    EXPECT_TRUE(all.endsWith("10.00,D\r\n"));
+    EXPECT_TRUE(all.endsWith("10.00,V,D\r\n"));
 }
 
 TEST(ReadingLog, EveryRowWrittenSurvivesAProgramThatDiesWithoutClosing) {
@@ -93,7 +164,7 @@ TEST(ReadingLog, EveryRowWrittenSurvivesAProgramThatDiesWithoutClosing) {
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), 41);
     for (int i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].split(QLatin1Char(',')).size(), 7) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].split(QLatin1Char(',')).size(), 10) << lines[i].toStdString();
 }
 
 TEST(ReadingLog, AFolderThatIsNotThereIsRefusedWithTheReason) {

@@ -177,6 +177,26 @@ TEST_F(FilesRoundTrip, SavingOverAnExistingFileReplacesItWhole) {
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
+TEST_F(FilesRoundTrip, TheDialogsOfferSettingsFilesAndABareNameGetsTheExtension) {
+    StartBus(kTwoAlike);
+    StoreRange(1, 1, 1);
+    frmMain& w = ShowSensor(1);
+    const QStringList lines = Save(w, dir.filePath("tank"));
+    EXPECT_TRUE(lines.isEmpty()) << "no file without the extension";
+    const QString path = dir.filePath("tank.txt");
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(prompter.fileFilters.size(), 1);
+    EXPECT_TRUE(prompter.fileFilters[0].startsWith("Settings files (*.txt)"));
+    // The same name again: asked about the file it will really replace.
+    prompter.answers << Prompter::Answer::No;
+    Save(w, dir.filePath("tank"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(
+        prompter.asked[0].text.contains(QDir::toNativeSeparators(path) + " already exists"));
+    Recall(w, path);
+    EXPECT_TRUE(prompter.fileFilters.last().startsWith("Settings files (*.txt)"));
+}
+
 TEST_F(FilesRoundTrip, InvalidEntryOrCancelWritesNothing) {
     StartBus(kTwoAlike);
     StoreRange(1, 1, 1);

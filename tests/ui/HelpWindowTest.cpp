@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -109,3 +110,36 @@ TEST_F(HelpWindow, WithoutTheManualItSaysWhereItBelongs) {
     EXPECT_EQ(w.findChild<frmHelp*>("frmHelp"), nullptr);
 }
 } // namespace
+
+TEST_F(HelpWindow, PicturesFitTheWindowSoNoPageScrollsSideways) {
+    qputenv("KESTA_PORT_1", "/dev/nonexistent-kesta-port");
+    frmMain& w = Open();
+    w.mnuHelpSystem->trigger();
+    auto* help = w.findChild<frmHelp*>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    help->resize(672, 560);
+    QTextBrowser* browser = help->txtManual;
+    const QString folder = QDir::cleanPath(ManualFolder::SourceFolder());
+    int fitted = 0;
+    for (const QString& page : QDir(folder).entryList({"*.md"}, QDir::Files)) {
+        SCOPED_TRACE(page.toStdString());
+        browser->setSource(QUrl::fromLocalFile(folder + '/' + page));
+        QApplication::processEvents();
+        EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0);
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (!f.isImageFormat())
+                    continue;
+                EXPECT_LE(f.toImageFormat().width(), browser->viewport()->width());
+                ++fitted;
+            }
+    }
+    EXPECT_GE(fitted, 5);
+    // A wider window draws them larger again, never beyond their own size.
+    help->resize(1600, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0);
+    help->cmdClose->click();
+    QApplication::processEvents();
+}

@@ -24,6 +24,8 @@ TEST_F(MainWindowReview, APortThatDoesNotOpenLeavesThePortInUseStoredAndPolled) 
     dialog.txtCommPortNumber->setText("9");
     dialog.cmdOk->click();
     EXPECT_TRUE(prompter.WasAsked("Port 9 cannot be opened."));
+    // With the reason the system gave.
+    EXPECT_TRUE(prompter.WasAsked("/nonexistent/kesta-test-port-9: no such device"));
     dialog.cmdCancel->click();
     EXPECT_EQ(Selections().CommPort, 1);
     EXPECT_EQ(GetUserSelections().CommPort, 1) << "the next start opens the port that works";

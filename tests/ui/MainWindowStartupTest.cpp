@@ -74,6 +74,9 @@ TEST_F(MainWindowStartup, UnopenablePortIsReportedAndSearchSaysSo) {
     qputenv("KESTA_PORT_1", "/dev/nonexistent-kesta-port");
     frmMain& w = Open();
     EXPECT_TRUE(Messages().contains("Communications Port 1 cannot be opened."));
+    EXPECT_TRUE(Messages().contains("The system says: /dev/nonexistent-kesta-port: no such device "
+                                    "(is the converter plugged in?)."))
+        << Messages().join('\n').toStdString();
     ASSERT_TRUE(WaitForMessage("A communication port is not open."));
     ASSERT_TRUE(WaitUntil([&] { return SearchDone(); }));
     EXPECT_TRUE(w.lblNoSensors->isVisibleTo(&w));
@@ -107,8 +110,7 @@ TEST_F(MainWindowStartup, FailedSelectionIsLostCommunicationAndDebugMessagesSayS
     bool injected = false;
     QTimer injector;
     QObject::connect(&injector, &QTimer::timeout, [&] {
-        if (!injected && window && window->SearchPending() &&
-            window->lstMessages->count() > 0 &&
+        if (!injected && window && window->SearchPending() && window->lstMessages->count() > 0 &&
             window->lstMessages->item(0)->text().endsWith('.')) {
             sim->Control("fault 1 silent");
             injected = true;
@@ -123,7 +125,9 @@ TEST_F(MainWindowStartup, FailedSelectionIsLostCommunicationAndDebugMessagesSayS
         "Click 'OK' to continue, Click 'Cancel' to end the program."));
     sim->Control("clear 1");
     // the lost sensor starts a fresh search, which finds it again
-    ASSERT_TRUE(WaitUntil([&] { return Messages().count("1 Sensor found") >= 1 &&
-                                       Messages().filter("Searching for Sensors").size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Messages().count("1 Sensor found") >= 1 &&
+               Messages().filter("Searching for Sensors").size() >= 2;
+    }));
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/RunOptions.h"
 #include "waveform/EchoReadout.h"
+#include "waveform/TracePlot.h"
 #include "waveform/TraceSetup.h"
 
 #include <QLabel>
@@ -91,6 +92,7 @@ TEST_F(ViewerCapture, EachFrequencyAndLayoutCapturesEveryTraceAndDrawsTheEchoAtT
          {"SHORT PING", "Long Ping"}},
         {"95 kHz, older firmware, one tab", 101, 52, 60, 1, 1680, 0, {"LONG PING"}},
     };
+    int railedEchoes = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -137,12 +139,21 @@ TEST_F(ViewerCapture, EachFrequencyAndLayoutCapturesEveryTraceAndDrawsTheEchoAtT
                                                              .arg(margin < 0 ? "-" : "+")
                                                              .arg(std::abs(margin), 0, 'f', 2)))
                 << v.lblEchoMargin->text().toStdString();
+            // An echo drawn at the top of the band says it may have been stronger.
+            const bool railed = SampleRail(peak->Row.SignalVolts, v.Source().LowVoltage) > 0;
+            railedEchoes += railed ? 1 : 0;
+            EXPECT_EQ(v.lblEchoMargin->text().contains(QStringLiteral("Signal at or above %1 V")
+                                                           .arg(peak->Row.SignalVolts, 0, 'f', 2)),
+                      railed)
+                << v.lblEchoMargin->text().toStdString();
             checked = true;
         }));
         EXPECT_TRUE(checked);
         EXPECT_TRUE(WaitUntil([&] { return w.tmrUpdateStatus->isActive(); }))
             << "the main window polls again once the viewer has closed";
     }
+    // Full-strength echoes saturate the detector: the read-out must have said so somewhere.
+    EXPECT_GE(railedEchoes, 1);
 }
 
 TEST_F(ViewerCapture, ZoomAndExtendedRangeRedrawWhatTheSharedArithmeticSays) {

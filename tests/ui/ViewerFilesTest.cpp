@@ -6,9 +6,13 @@
 #include "ui/main/PrintThisForm.h"
 #include "waveform/PlotDataExport.h"
 
+#include <QChart>
+#include <QDate>
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 using ViewerFiles = ViewerFixture;
@@ -39,6 +43,17 @@ TEST_F(ViewerFiles, ThePictureOfTheShownChartIsWrittenAsPngSvgOrPdf) {
             v.mnuExportPicture->trigger();
             EXPECT_EQ(Head(TempPath(c.written), c.begins.size()), c.begins);
         }
+        // The picture's title says whose trace it is and when it was captured.
+        QFile svg(TempPath("echo.svg"));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+        const QString drawing = QString::fromUtf8(svg.readAll());
+        const QString trace = v.tabTraces->tabText(v.ShownTrace()).remove('&');
+        for (const QString& part :
+             QStringList{QStringLiteral("ID Tag 1"), "Serial " + v.lblSerialNumber->text(), trace,
+                         QDate::currentDate().toString(Qt::ISODate)})
+            EXPECT_TRUE(drawing.contains(part)) << part.toStdString();
+        EXPECT_EQ(v.MSChart1[v.ShownTrace()]->chart()->title(), "Ultrasonic Signal")
+            << "the window's own chart keeps its title";
         const QImage png(TempPath("echo.png"));
         ASSERT_FALSE(png.isNull()) << "a readable PNG";
         EXPECT_GE(png.width(), v.MSChart1[v.ShownTrace()]->width());

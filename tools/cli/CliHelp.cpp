@@ -1,5 +1,6 @@
 // What `kesta-cli --help` and `kesta-cli COMMAND --help` print.
 #include "CliCommands.h"
+#include "ParameterNames.h"
 
 namespace {
 const char* kGlobal = R"(Global options:
@@ -38,14 +39,18 @@ const QList<CommandHelp>& Commands() {
           QStringLiteral("csv")}},
         {"read",
          "read [--id N] [NAME...]",
-         "Parameters by their catalogue names (all the sensor has, without names), in the "
-         "window's units; parameters the window does not edit as stored numbers.",
+         "Parameters by name (all the sensor has, without names), in the window's units; "
+         "parameters the window does not edit as stored numbers. Every name the program shows "
+         "for a parameter is accepted, in any letter case: the names below, the tooltips' and "
+         "settings files' names and the EEPROM dump's.",
          {QStringLiteral("id")}},
         {"write",
          "write [--id N] NAME=VALUE...",
          "Sets parameters in the window's units, checked by the window's limits, then programs "
          "them all, restarts the sensor and reads everything back, like the window's Program. "
-         "Nothing is written when a value is refused.",
+         "Nothing is written when a value is refused. Each value written is echoed as the "
+         "sensor holds it after the read-back, in the units in use. NAME is any name `read` "
+         "accepts (see kesta-cli read --help); the ID tag is changed with change-id.",
          {QStringLiteral("id")}},
         {"dump",
          "dump [--id N] [--out FILE] [--raw]",
@@ -90,7 +95,9 @@ const QList<CommandHelp>& Commands() {
          "The factory bench's EEPROM tools. load programs an EEPROM image file (\"Name = "
          "value\" lines naming sensor properties, \"ADDRESS_n = byte\" for raw bytes) into the "
          "sensor, restarting it before and after, reads every value back and says how many "
-         "were programmed and which did not verify (exit 1). It needs the factory code; the "
+         "were programmed and which did not verify (exit 1). It needs the factory code: the "
+         "factory keyword that starts the window in factory mode, a setting supplied with the "
+         "factory bench (\"Access/FactoryCode\" in the settings store; never printed). The "
          "whole file is checked first, and one bad line programs nothing (exit 2, naming the "
          "line).\n\n"
          "dump reads all 256 EEPROM bytes and writes the annotated dump: every known location "
@@ -138,8 +145,13 @@ QString CliCommands::Help(const QString& command) {
     const CommandHelp* c = Find(command);
     if (!c)
         return QString();
-    return QStringLiteral("Usage: kesta-cli %1\n\n%2\n\n%3")
-        .arg(QLatin1String(c->usage), QLatin1String(c->text), QLatin1String(kGlobal));
+    QString names;
+    if (command == QLatin1String("read") || command == QLatin1String("write"))
+        names = QStringLiteral("Parameter names (the name read prints, then the other names the "
+                               "window, its files and the dump show for it):\n  ") +
+                ParameterNames::HelpLines().join(QStringLiteral("\n  ")) + QStringLiteral("\n\n");
+    return QStringLiteral("Usage: kesta-cli %1\n\n%2\n\n%3%4")
+        .arg(QLatin1String(c->usage), QLatin1String(c->text), names, QLatin1String(kGlobal));
 }
 
 QStringList CliCommands::OptionsOf(const QString& command) {

@@ -2,13 +2,47 @@
 
 #include "CliCommon.h"
 #include "CliSession.h"
+#include "ParameterAccess.h"
+#include "ParameterNames.h"
 
+#include "core/DisplayTables.h"
 #include "core/ModelControls.h"
 #include "core/SensorProgrammer.h"
 #include "params/ParameterCatalogue.h"
 
+namespace {
+QString Shown(const ParameterAccess& p, const EditedParameters& v, const EntryContext& context) {
+    const QString unit = ParameterAccessTable::Unit(p, context);
+    const QString text = ParameterAccessTable::Text(p, v, context);
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+}
+
+QString UnitsInUse(const EntryContext& context) {
+    QString text = QStringLiteral("Units in use: distances in %1, temperatures in %2")
+                       .arg(DisplayTables::DistanceUnitName(context.distanceUnit),
+                            context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+    if (!context.record.CommOnlyOutput)
+        text += context.record.CurrentOutput ? QStringLiteral(", outputs in mA")
+                                             : QStringLiteral(", outputs in V");
+    return text + QStringLiteral(" (--units and --temperature choose them)");
+}
+
+// The parameters to echo: those named, then those the programming changed, each once.
+QList<const ParameterAccess*> Echoed(const QList<const ParameterAccess*>& named,
+                                     const EditedParameters& values, const EditedParameters& held,
+                                     const EntryContext& context) {
+    QList<const ParameterAccess*> out = named;
+    for (const ParameterAccess& p : ParameterAccessTable::All())
+        if (!out.contains(&p) && ParameterAccessTable::Has(p, context.record) &&
+            ParameterAccessTable::Get(p, values) != ParameterAccessTable::Get(p, held))
+            out << &p;
+    return out;
+}
+} // namespace
+
 int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
-                     const EditedParameters& held, const EntryContext& context) {
+                     const EditedParameters& held, const EntryContext& context,
+                     const QList<const ParameterAccess*>& named) {
     const QString nothing = QStringLiteral("Nothing was written to the sensor");
     if (const std::optional<QString> problem = FirstEntryProblem(values, held, context))
         throw CliFailure{kExitUsage, *problem + QLatin1Char('\n') + nothing};
@@ -20,13 +54,26 @@ int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
     if (!result.refused.isEmpty())
         throw CliFailure{kExitUsage,
                          result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
+    Console::Err(UnitsInUse(context));
     if (!result.mismatches.isEmpty()) {
-        for (const ParameterMismatch& m : result.mismatches)
-            Console::Err(m.Message());
+        // What the sensor holds instead, read once more so it can be said in units.
+        const EditedParameters holds =
+            session.Guard([&] { return ReadSensorParameters(s, controls); });
+        for (const ParameterMismatch& m : result.mismatches) {
+            const ParameterAccess* p =
+                ParameterAccessTable::Find(ParameterNames::FirmwareName(m.name));
+            Console::Err(
+                p ? QStringLiteral("%1 did not take: wrote %2, sensor holds %3")
+                        .arg(p->name, Shown(*p, values, context), Shown(*p, holds, context))
+                  : m.Message());
+        }
         throw CliFailure{kExitSensor,
                          QStringLiteral("Programming incomplete: program the sensor again")};
     }
-    Console::Err(QStringLiteral("Programming complete"));
+    // Read back and equal to what was written: what the sensor holds now.
+    for (const ParameterAccess* p : Echoed(named, values, held, context))
+        Console::Out(p->name + QStringLiteral(" = ") + Shown(*p, values, context));
+    Console::Err(QStringLiteral("Programming complete: the sensor holds every value written"));
     return kExitOk;
 }
 

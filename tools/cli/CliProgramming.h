@@ -3,19 +3,24 @@
 #include "core/EditedParameters.h"
 #include "core/EntryChecks.h"
 
+#include <QList>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 
 class CliSession;
 class Sensor;
+struct ParameterAccess;
 
 // The window's Program step for the command-line tool: every value checked as the window checks
 // its boxes (a value equal to `held`, what the sensor holds, counts as left alone) and against its
 // field; then written, the sensor restarted and everything read back. Returns kExitOk only when
 // the sensor holds what was written; refuses with kExitUsage before anything is written.
+// Says what the sensor holds afterwards, in the units in use, for every parameter in `named` and
+// every one whose value changed; a value that did not take is named in those units too.
 int ProgramAndReport(CliSession& session, Sensor& sensor, EditedParameters values,
-                     const EditedParameters& held, const EntryContext& context);
+                     const EditedParameters& held, const EntryContext& context,
+                     const QList<const ParameterAccess*>& named = {});
 
 // The 256 bytes as a table: address, hex, decimal, and the parameters the byte belongs to (the
 // first byte of each with its decoded value).

@@ -1,5 +1,7 @@
 #include "CliSession.h"
 
+#include <QFileInfo>
+
 #include "base/KestaError.h"
 #include "core/BusSearch.h"
 #include "core/DisplayTables.h"
@@ -48,6 +50,14 @@ int DistanceUnitNamed(const QString& name) {
 CliSession::CliSession(const Arguments& args) : m_args(args) {
     Selections() = GetUserSelections();
     if (const std::optional<QString> device = args.Value(QStringLiteral("device"))) {
+        m_device = *device;
+        // A device that is not there gets no port number (the table would keep it for good),
+        // and the message names the device the user typed, not a number it never saw.
+        if (device->startsWith(QLatin1Char('/')) && !QFileInfo::exists(*device))
+            throw CliFailure{kExitPort,
+                             QStringLiteral("Cannot Open Comm Port %1: no such device (is the "
+                                            "converter plugged in?)")
+                                 .arg(*device)};
         m_port = PortTable::NumberFor(*device);
         if (m_port == 0)
             throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(*device)};
@@ -76,7 +86,11 @@ void CliSession::Open() {
     try {
         link.OpenCommPort();
     } catch (const KestaError& e) {
-        throw CliFailure{kExitPort, e.Description() + QStringLiteral(": ") + link.OpenProblem()};
+        // The problem names the device; with --device that is the name the user knows.
+        throw CliFailure{kExitPort,
+                         m_device.isEmpty()
+                             ? e.Description() + QStringLiteral(": ") + link.OpenProblem()
+                             : QStringLiteral("Cannot Open Comm Port ") + link.OpenProblem()};
     }
 }
 

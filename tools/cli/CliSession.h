@@ -57,5 +57,6 @@ public:
 private:
     const Arguments& m_args;
     int m_port = 1;
+    QString m_device; // as given with --device
     std::unique_ptr<AppState> m_app;
 };

@@ -3,6 +3,7 @@
 #include "CliProgramming.h"
 #include "CliSession.h"
 #include "ParameterAccess.h"
+#include "ParameterNames.h"
 
 #include "core/ModelControls.h"
 #include "core/RecalledParameters.h"
@@ -32,9 +33,11 @@ const Settings& Catalogue() {
     return catalogue;
 }
 
+// By any name the program shows for the parameter (see ParameterNames).
 const Setting* FindSetting(const QString& name) {
+    const QString firmwareName = ParameterNames::FirmwareName(name);
     for (const Setting& s : Catalogue())
-        if (s.FirmwareName().compare(name, Qt::CaseInsensitive) == 0)
+        if (s.FirmwareName() == firmwareName)
             return &s;
     return nullptr;
 }
@@ -75,8 +78,8 @@ QStringList NamesToRead(const Arguments& args, Sensor& s) {
         for (const QString& name : args.words)
             if (!FindSetting(name))
                 throw CliFailure{kExitUsage,
-                                 QStringLiteral("Unknown parameter \"%1\" (kesta-cli read lists "
-                                                "the sensor's parameters)")
+                                 QStringLiteral("Unknown parameter \"%1\" (kesta-cli read --help "
+                                                "lists every name)")
                                      .arg(name)};
         return args.words;
     }
@@ -146,14 +149,24 @@ int CliCommands::Write(const Arguments& args) {
     for (const QString& word : args.words) {
         const qsizetype eq = word.indexOf(QLatin1Char('='));
         const QString name = word.left(eq);
-        const ParameterAccess* p = eq > 0 ? ParameterAccessTable::Find(name) : nullptr;
+        const ParameterAccess* p =
+            eq > 0 ? ParameterAccessTable::Find(ParameterNames::FirmwareName(name)) : nullptr;
         if (eq <= 0)
             throw CliFailure{kExitUsage, QStringLiteral("\"%1\" is not NAME=VALUE").arg(word)};
+        // The ID tag is the sensor's address on the bus: changing it is a job of its own, which
+        // finds the sensor again under its new tag.
+        if (ParameterNames::FirmwareName(name) == QLatin1String("IDTag"))
+            throw CliFailure{kExitUsage,
+                             QStringLiteral("The ID tag is changed with kesta-cli change-id NEW "
+                                            "(it checks the new tag is free and finds the sensor "
+                                            "there); write does not change it")};
         if (!p)
             throw CliFailure{kExitUsage,
                              FindSetting(name)
                                  ? QStringLiteral("%1 is not a setting the window edits").arg(name)
-                                 : QStringLiteral("Unknown parameter \"%1\"").arg(name)};
+                                 : QStringLiteral("Unknown parameter \"%1\" (kesta-cli write "
+                                                  "--help lists every name)")
+                                       .arg(name)};
         changes << std::pair{p, word.mid(eq + 1)};
     }
     CliSession session(args);
@@ -165,7 +178,9 @@ int CliCommands::Write(const Arguments& args) {
     const EntryContext context = session.Context(record);
     const EditedParameters held = session.Guard([&] { return ReadSensorParameters(s, controls); });
     EditedParameters values = held;
+    QList<const ParameterAccess*> named;
     for (const auto& change : changes) {
+        named << change.first;
         const ParameterAccess& p = *change.first;
         if (!ParameterAccessTable::Has(p, record))
             throw CliFailure{kExitUsage, QStringLiteral("%1 is not a setting of this sensor (%2, "
@@ -177,7 +192,7 @@ int CliCommands::Write(const Arguments& args) {
             throw CliFailure{kExitUsage, *problem + QStringLiteral("\nNothing was written to the "
                                                                    "sensor")};
     }
-    return ProgramAndReport(session, s, values, held, context);
+    return ProgramAndReport(session, s, values, held, context, named);
 }
 
 int CliCommands::Dump(const Arguments& args) {

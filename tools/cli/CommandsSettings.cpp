@@ -52,7 +52,8 @@ int ProgramSettings(CliSession& session, Sensor& s, const QString& path) {
     const QStringList refused = RecalledParameters::OutOfRange(recall.settings);
     if (!refused.isEmpty())
         throw CliFailure{kExitUsage, refused.join(QLatin1Char('\n')) +
-                                         QStringLiteral("\nNothing was recalled from ") + native};
+                                         QStringLiteral("\nNothing was written to the sensor: ") +
+                                         native + QStringLiteral(" was refused")};
     if (recall.settings.isEmpty())
         throw CliFailure{kExitUsage, QStringLiteral("No settings were found in ") + native};
     const EntryContext context = session.Context(record);

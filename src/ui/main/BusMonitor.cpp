@@ -76,6 +76,8 @@ BusMonitor::BusMonitor(frmMain& window)
     const int widths[] = {13, 4, 20, 6, 20, 26, 5};
     for (int c = 0; c < BusMonitorModel::ColumnCount; ++c)
         tblTraffic->setColumnWidth(c, widths[c] * digit + 12);
+    // Room for a header and a dozen frames when it first opens below the messages.
+    tblTraffic->setMinimumHeight((fontMetrics().height() + 4) * 13);
     v->addWidget(tblTraffic, 1);
     setWidget(body);
 

@@ -13,6 +13,8 @@ public:
 
     // Stores the port number as "CommPort", sets it on the link and opens it; true when open.
     virtual bool OpenCommPort(int port) = 0;
+    // Why the last OpenCommPort that failed did not open its port, as the system said it.
+    virtual QString PortOpenProblem() const { return {}; }
     // The number of the port in use.
     virtual int CommPort() const = 0;
     // Requests a fresh search (the start-up timer, the one road into a search). With the

@@ -4,8 +4,13 @@
 
 MessageList::MessageList(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("lstMessages"));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setUniformItemSizes(true);
+    // Long lines (the start-up advice, a port's reason) wrap inside the list, whatever its
+    // width beside the docks; each line shows whole on hover as well.
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (m_clickHandling && item->text().startsWith(QLatin1String("Searching for Sensors")))
             emit searchLineClicked();
@@ -25,6 +30,7 @@ int MessageList::Message1(const QString& text) {
         clear();
     addItem(text);
     m_lastIndex = count() - 1;
+    item(m_lastIndex)->setToolTip(text);
     scrollToBottom();
     return m_lastIndex;
 }
@@ -34,6 +40,7 @@ void MessageList::AppendToLine(int index, const QString& more) {
     if (!it)
         return;
     it->setText(it->text() + more);
+    it->setToolTip(it->text());
     viewport()->repaint();
 }
 

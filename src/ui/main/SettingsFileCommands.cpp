@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -24,7 +25,30 @@
 #include <QTimer>
 
 namespace {
-const QString kAllFiles = QStringLiteral("All files (*)");
+// Settings files are text files; the dialog offers them first and a bare name gets ".txt".
+const QString kSettingsFiles = QStringLiteral("Settings files (*.txt);;All files (*)");
+
+QString SettingsFilePath(const QString& chosen) {
+    return QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.'))
+               ? chosen + QStringLiteral(".txt")
+               : chosen;
+}
+
+// The save dialog cannot ask about the name it did not see: the one with the extension added.
+QString AskSettingsFilePath(const QString& folder) {
+    const QString chosen = Prompter::Current().SaveFileNameUnconfirmed(QStringLiteral("Save Setup"),
+                                                                       folder, kSettingsFiles);
+    if (chosen.isEmpty())
+        return {};
+    const QString path = SettingsFilePath(chosen);
+    if (QFileInfo::exists(path) &&
+        Prompter::Current().Ask(
+            QStringLiteral("Save Setup"),
+            QDir::toNativeSeparators(path) + QStringLiteral(" already exists.\n\nReplace it?"),
+            Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Answer::Yes)
+        return {};
+    return path;
+}
 
 // The poll is stopped while a command reads the sensor at length, and set going again after,
 // unless the command ended in a new search (which starts it itself).
@@ -117,8 +141,7 @@ bool SettingsFileCommands::SaveSettings(frmMain& w) {
     Sensor* sensor = ShownSensorWithFirmware(w);
     if (!sensor || !w.Editor().ValidateAll())
         return false;
-    const QString path =
-        Prompter::Current().SaveFileName(QStringLiteral("Save Setup"), LastFileFolder(), kAllFiles);
+    const QString path = AskSettingsFilePath(LastFileFolder());
     if (path.isEmpty())
         return false;
     RememberFilePath(path);
@@ -156,7 +179,7 @@ bool SettingsFileCommands::RecallSettings(frmMain& w) {
     if (!sensor)
         return false;
     const QString path = Prompter::Current().OpenFileName(QStringLiteral("Recall Settings"),
-                                                          LastFileFolder(), kAllFiles);
+                                                          LastFileFolder(), kSettingsFiles);
     if (path.isEmpty())
         return false;
     RememberFilePath(path);

@@ -1,6 +1,7 @@
 #include "ui/main/TrendDock.h"
 
 #include "base/Prompter.h"
+#include "core/CeTestJudging.h"
 #include "core/DisplayTables.h"
 #include "core/UserSelections.h"
 #include "ui/main/frmMain.h"
@@ -10,15 +11,17 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenuBar>
+#include <QPen>
 #include <QPushButton>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -47,29 +50,17 @@ TrendDock::TrendDock(frmMain& window)
     // The axis titles name the lines; a legend would take the room the lines need.
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
-    m_distance = new QLineSeries(chart);
-    m_distance->setName(tr("Distance"));
-    m_output = new QLineSeries(chart);
-    m_output->setName(tr("Output"));
-    chart->addSeries(m_distance);
-    chart->addSeries(m_output);
-    m_distance->setColor(QColor(0x1f, 0x5f, 0xbf));
-    m_output->setColor(QColor(0x2e, 0x8b, 0x3e));
     m_time = new QValueAxis(chart);
     m_time->setTitleText(tr("seconds ago"));
     m_time->setLabelFormat(QStringLiteral("%.0f"));
     m_distanceAxis = new QValueAxis(chart);
     m_outputAxis = new QValueAxis(chart);
     m_outputAxis->setTitleText(tr("output"));
-    m_distanceAxis->setTitleBrush(m_distance->color());
-    m_outputAxis->setTitleBrush(m_output->color());
+    m_distanceAxis->setTitleBrush(QColor(0x1f, 0x5f, 0xbf));
+    m_outputAxis->setTitleBrush(QColor(0x2e, 0x8b, 0x3e));
     chart->addAxis(m_time, Qt::AlignBottom);
     chart->addAxis(m_distanceAxis, Qt::AlignLeft);
     chart->addAxis(m_outputAxis, Qt::AlignRight);
-    m_distance->attachAxis(m_time);
-    m_distance->attachAxis(m_distanceAxis);
-    m_output->attachAxis(m_time);
-    m_output->attachAxis(m_outputAxis);
     chtTrend = Named(new QChartView(chart), "chtTrend");
     chtTrend->setMinimumSize(360, 220);
 
@@ -84,8 +75,8 @@ TrendDock::TrendDock(frmMain& window)
     txtLogFile->setMinimumWidth(txtLogFile->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
     btnLogFile = Named(new QPushButton(tr("Browse...")), "btnLogFile");
     lblLogRows = Named(new QLabel, "lblLogRows");
-    lblLogRows->setMinimumWidth(lblLogRows->fontMetrics().horizontalAdvance(
-        QStringLiteral("000000 rows written")));
+    lblLogRows->setMinimumWidth(
+        lblLogRows->fontMetrics().horizontalAdvance(QStringLiteral("000000 rows written")));
 
     auto* span = new QHBoxLayout;
     span->addWidget(cboTrendMinutes);
@@ -129,6 +120,7 @@ void TrendDock::Polled(const PolledReading& reading) {
     const qint64 now = m_clock.elapsed();
     Point p{now, reading.idTag, reading.detected, reading.range, 0, false};
     p.outputKnown = OutputNumber(reading.outputText, &p.output);
+    m_outputUnit = reading.outputText.isEmpty() ? QString() : reading.outputUnit;
     m_points.push_back(p);
     m_lastPollMs = now;
     m_dirty = true;
@@ -161,7 +153,8 @@ void TrendDock::Redraw() {
     if (m_lastPollMs < 0)
         lblTrendState->setText(tr("No readings yet"));
     else if (stale)
-        lblTrendState->setText(tr("Not live: last reading %1 s ago").arg((now - m_lastPollMs) / 1000));
+        lblTrendState->setText(
+            tr("Not live: last reading %1 s ago").arg((now - m_lastPollMs) / 1000));
     else
         lblTrendState->setText(tr("Live"));
     if (!m_dirty || !isVisible())
@@ -171,43 +164,139 @@ void TrendDock::Redraw() {
     const double span = minutes * 60.0;
     const int unit = Selections().DistanceUnits;
     const int idTag = m_points.empty() ? 0 : m_points.back().idTag;
-    QList<QPointF> distance, output;
+    // Each unbroken run of readings is a line of its own: a gap in the polls, a lost echo or
+    // another sensor in between must never be bridged by a straight line that looks measured.
+    QList<QList<QPointF>> distance, output;
+    QList<double> changes; // when the shown sensor became this one
     double dMin = 0, dMax = 1, oMin = 0, oMax = 1;
+    bool anyDistance = false, anyOutput = false;
+    const Point* previous = nullptr;
     for (const Point& p : m_points) {
         const double ago = (p.ms - now) / 1000.0;
-        // Only the sensor shown now: another one's readings would join up into a false line.
-        if (ago < -span || p.idTag != idTag)
+        if (ago < -span)
+            continue;
+        const bool broken =
+            !previous || p.ms - previous->ms > kStaleMs || p.idTag != previous->idTag;
+        if (previous && p.idTag != previous->idTag && p.idTag == idTag)
+            changes << ago;
+        const bool distanceBroken = broken || !previous->detected;
+        const bool outputBroken = broken || !previous->outputKnown;
+        previous = &p;
+        // Only the sensor shown now: another one's readings belong to another scale.
+        if (p.idTag != idTag)
             continue;
         if (p.detected) {
             const double d = DisplayTables::DistanceText(p.range, unit).toDouble();
-            if (distance.isEmpty())
+            if (!anyDistance)
                 dMin = dMax = d;
+            anyDistance = true;
             dMin = std::min(dMin, d);
             dMax = std::max(dMax, d);
-            distance << QPointF(ago, d);
+            if (distanceBroken || distance.isEmpty())
+                distance.emplaceBack();
+            distance.last() << QPointF(ago, d);
         }
         if (p.outputKnown) {
-            if (output.isEmpty())
+            if (!anyOutput)
                 oMin = oMax = p.output;
+            anyOutput = true;
             oMin = std::min(oMin, p.output);
             oMax = std::max(oMax, p.output);
-            output << QPointF(ago, p.output);
+            if (outputBroken || output.isEmpty())
+                output.emplaceBack();
+            output.last() << QPointF(ago, p.output);
         }
     }
-    m_distance->replace(distance);
-    m_output->replace(output);
-    m_time->setRange(-span, 0);
     const auto pad = [](double lo, double hi) { return std::max((hi - lo) * 0.1, 0.5); };
-    m_distanceAxis->setRange(dMin - pad(dMin, dMax), dMax + pad(dMin, dMax));
+    const double dLow = dMin - pad(dMin, dMax), dHigh = dMax + pad(dMin, dMax);
+    QList<QList<QPointF>> marks;
+    for (double at : changes)
+        marks.append(QList<QPointF>{QPointF(at, dLow), QPointF(at, dHigh)});
+    Fill(m_distanceLines, distance, m_distanceAxis, QColor(0x1f, 0x5f, 0xbf), Qt::SolidLine);
+    Fill(m_outputLines, output, m_outputAxis, QColor(0x2e, 0x8b, 0x3e), Qt::SolidLine);
+    Fill(m_changeMarks, marks, m_distanceAxis, QColor(0x80, 0x80, 0x80), Qt::DashLine);
+    m_time->setRange(-span, 0);
+    m_distanceAxis->setRange(dLow, dHigh);
     m_outputAxis->setRange(oMin - pad(oMin, oMax), oMax + pad(oMin, oMax));
     m_distanceAxis->setTitleText(tr("distance (%1)").arg(DisplayTables::DistanceUnitName(unit)));
+    m_outputAxis->setTitleText(m_outputUnit.isEmpty() ? tr("output")
+                                                      : tr("output (%1)").arg(m_outputUnit));
+}
+
+void TrendDock::Fill(std::vector<QLineSeries*>& pool, const QList<QList<QPointF>>& lines,
+                     QValueAxis* axis, const QColor& colour, Qt::PenStyle style) {
+    QChart* chart = chtTrend->chart();
+    while (pool.size() < static_cast<size_t>(lines.size())) {
+        auto* series = new QLineSeries(chart);
+        chart->addSeries(series);
+        series->attachAxis(m_time);
+        series->attachAxis(axis);
+        QPen pen(colour);
+        pen.setWidth(2);
+        pen.setStyle(style);
+        series->setPen(pen);
+        pool.push_back(series);
+    }
+    for (size_t i = 0; i < pool.size(); ++i)
+        pool[i]->replace(i < static_cast<size_t>(lines.size()) ? lines[static_cast<qsizetype>(i)]
+                                                               : QList<QPointF>{});
+}
+
+int TrendDock::LineCount(const std::vector<QLineSeries*>& pool) {
+    return static_cast<int>(
+        std::count_if(pool.begin(), pool.end(), [](QLineSeries* s) { return s->count() > 0; }));
 }
 
 void TrendDock::ChooseFile() {
-    const QString path = Prompter::Current().SaveFileName(
+    // The dialog does not ask about an existing file: what happens to it is asked below, in the
+    // words of what will really be done.
+    QString path = Prompter::Current().SaveFileNameUnconfirmed(
         tr("Log Readings"), txtLogFile->text(), tr("CSV files (*.csv);;All files (*)"));
-    if (!path.isEmpty())
-        txtLogFile->setText(path);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    m_replacePath.clear();
+    switch (ReadingLog::Inspect(path)) {
+    case ReadingLog::FileKind::ReadingsLog: {
+        const Prompter::Answer a = Prompter::Current().Ask(
+            tr("Log Readings"),
+            tr("%1 already holds readings.\n\nYes: append the new readings to it.\nNo: replace "
+               "it (the readings in it are lost).")
+                .arg(QFileInfo(path).fileName()),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
+        if (a == Prompter::Answer::Cancel)
+            return;
+        if (a == Prompter::Answer::No)
+            m_replacePath = path;
+        break;
+    }
+    case ReadingLog::FileKind::Other:
+        path = OfferNewFile(path);
+        if (path.isEmpty())
+            return;
+        break;
+    default:
+        break;
+    }
+    txtLogFile->setText(path);
+}
+
+QString TrendDock::OfferNewFile(const QString& path) {
+    const QString next = NextOutputFilePath(path, nullptr);
+    const QString text =
+        tr("%1 is not a readings log of this program, so no readings are added to it.")
+            .arg(QFileInfo(path).fileName());
+    if (next.isEmpty()) {
+        Prompter::Current().Ask(tr("Log Readings"), text + tr("\n\nChoose another file."),
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return {};
+    }
+    const Prompter::Answer a = Prompter::Current().Ask(
+        tr("Log Readings"),
+        text + tr("\n\nLog to the new file %1 instead?").arg(QFileInfo(next).fileName()),
+        Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    return a == Prompter::Answer::Yes ? next : QString();
 }
 
 void TrendDock::LoggingToggled(bool on) {
@@ -218,11 +307,24 @@ void TrendDock::LoggingToggled(bool on) {
         return;
     }
     QString error;
-    const QString path = txtLogFile->text().trimmed();
+    QString path = txtLogFile->text().trimmed();
+    const bool replace = !path.isEmpty() && path == m_replacePath;
+    ReadingLog::FileKind kind = ReadingLog::Inspect(path);
+    if (!path.isEmpty() && !replace && kind == ReadingLog::FileKind::Other) {
+        path = OfferNewFile(path);
+        if (path.isEmpty()) {
+            const QSignalBlocker quiet(chkLogReadings);
+            chkLogReadings->setChecked(false);
+            return;
+        }
+        txtLogFile->setText(path);
+        kind = ReadingLog::Inspect(path);
+    }
     if (path.isEmpty())
         error = tr("Name the file the readings go to first.");
     else
-        m_log.Open(path, Selections().DistanceUnits, Selections().TemperatureUnits != 0, &error);
+        m_log.Open(path, Selections().DistanceUnits, Selections().TemperatureUnits != 0, &error,
+                   replace ? ReadingLog::OpenMode::Replace : ReadingLog::OpenMode::Append);
     if (!m_log.IsOpen()) {
         Prompter::Current().Ask(tr("Log Readings"), error, Prompter::Buttons::Ok,
                                 Prompter::Icon::Warning);
@@ -230,8 +332,16 @@ void TrendDock::LoggingToggled(bool on) {
         chkLogReadings->setChecked(false);
         return;
     }
+    // Replacing is what was chosen for this start; stopping and starting again adds to the file.
+    m_replacePath.clear();
     txtLogFile->setReadOnly(true);
     btnLogFile->setEnabled(false);
     lblLogRows->setText(tr("%n row(s) written", nullptr, 0));
-    m_window.Message1(QStringLiteral("Logging every reading to ") + path + QLatin1Char('.'));
+    if (replace)
+        m_window.Message1(QStringLiteral("Replaced ") + path +
+                          QStringLiteral(": logging every reading to it."));
+    else if (kind == ReadingLog::FileKind::ReadingsLog)
+        m_window.Message1(QStringLiteral("Appending every reading to ") + path + QLatin1Char('.'));
+    else
+        m_window.Message1(QStringLiteral("Logging every reading to ") + path + QLatin1Char('.'));
 }

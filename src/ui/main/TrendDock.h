@@ -4,9 +4,13 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointF>
 #include <deque>
+#include <vector>
 
 class QCheckBox;
+class QColor;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -36,6 +40,9 @@ public:
     // The points now in the chart's window (for tests and the state line).
     int PointCount() const { return static_cast<int>(m_points.size()); }
     const ReadingLog& Log() const { return m_log; }
+    // Unbroken runs drawn now, and marks where the shown sensor changed (for tests).
+    int DistanceLineCount() const { return LineCount(m_distanceLines); }
+    int SensorChangeMarkCount() const { return LineCount(m_changeMarks); }
 
 private:
     struct Point {
@@ -49,18 +56,28 @@ private:
     void Polled(const PolledReading& reading);
     void LoggingToggled(bool on);
     void ChooseFile();
+    // Asks whether to log to the next free numbered name beside a file that is not a readings
+    // log; that name, or empty when the user declines.
+    QString OfferNewFile(const QString& path);
     void Redraw();
     void Trim(qint64 nowMs);
+    // Shows one series per line in the pool, growing it as needed; spare series are emptied.
+    void Fill(std::vector<QLineSeries*>& pool, const QList<QList<QPointF>>& lines, QValueAxis* axis,
+              const QColor& colour, Qt::PenStyle style);
+    static int LineCount(const std::vector<QLineSeries*>& pool);
 
     frmMain& m_window;
     ReadingLog m_log;
+    QString m_replacePath; // the file the user chose to replace at the next start of logging
     std::deque<Point> m_points;
     QElapsedTimer m_clock;
     qint64 m_lastPollMs = -1;
     bool m_dirty = false;
     QTimer* m_redraw = nullptr;
-    QLineSeries* m_distance = nullptr;
-    QLineSeries* m_output = nullptr;
+    std::vector<QLineSeries*> m_distanceLines;
+    std::vector<QLineSeries*> m_outputLines;
+    std::vector<QLineSeries*> m_changeMarks;
+    QString m_outputUnit;
     QValueAxis* m_time = nullptr;
     QValueAxis* m_distanceAxis = nullptr;
     QValueAxis* m_outputAxis = nullptr;

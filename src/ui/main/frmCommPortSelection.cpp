@@ -85,9 +85,12 @@ bool frmCommPortSelection::ApplyPortNumber() {
     m_hooks.StopStatusTimer();
     const int n = BoxPort(txtCommPortNumber);
     if (!m_hooks.OpenCommPort(n)) {
-        Prompter::Current().Ask(QStringLiteral("Error Opening Port"),
-                                QStringLiteral("Port %1 cannot be opened.").arg(n),
-                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        const QString why = m_hooks.PortOpenProblem();
+        Prompter::Current().Ask(
+            QStringLiteral("Error Opening Port"),
+            QStringLiteral("Port %1 cannot be opened.").arg(n) +
+                (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why + QLatin1Char('.')),
+            Prompter::Buttons::Ok, Prompter::Icon::Warning);
         // The port in use is still open: its sensor goes on being shown live.
         m_hooks.ResumeStatusPoll();
         txtCommPortNumber->setFocus();

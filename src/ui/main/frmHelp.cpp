@@ -5,12 +5,19 @@
 #include "core/ManualFolder.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
@@ -57,6 +64,10 @@ frmHelp::frmHelp(const QString& folder, QWidget* parent) : QDialog(parent), m_fo
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     connect(txtManual, &QTextBrowser::backwardAvailable, cmdBack, &QPushButton::setEnabled);
     connect(txtManual, &QTextBrowser::forwardAvailable, cmdForward, &QPushButton::setEnabled);
+    // The pictures are screenshots of whole windows: drawn at their own size they would make
+    // every page scroll sideways, so each is drawn at most as wide as the page.
+    connect(txtManual, &QTextBrowser::sourceChanged, this, &frmHelp::FitPictures);
+    txtManual->viewport()->installEventFilter(this);
 
     // Pages and pictures are found relative to the page shown, so the folder moves as a whole.
     txtManual->setSource(
@@ -64,6 +75,52 @@ frmHelp::frmHelp(const QString& folder, QWidget* parent) : QDialog(parent), m_fo
         QTextDocument::MarkdownResource);
     const int line = fontMetrics().height();
     resize(line * 48, line * 40);
+}
+
+bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtManual->viewport() && event->type() == QEvent::Resize)
+        FitPictures();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmHelp::FitPictures() {
+    QTextDocument* doc = txtManual->document();
+    const qreal room = txtManual->viewport()->width() - 2 * doc->documentMargin() - 2;
+    if (room <= 0)
+        return;
+    struct Picture {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Picture> changes;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            const QVariant data =
+                txtManual->loadResource(QTextDocument::ImageResource, QUrl(image.name()));
+            const QSize natural = data.typeId() == QMetaType::QImage
+                                      ? data.value<QImage>().size()
+                                      : QImage::fromData(data.toByteArray()).size();
+            if (natural.isEmpty())
+                continue;
+            const qreal width = std::min<qreal>(natural.width(), room);
+            if (image.hasProperty(QTextFormat::ImageWidth) && qFuzzyCompare(image.width(), width))
+                continue;
+            image.setWidth(width);
+            image.setHeight(natural.height() * width / natural.width());
+            changes.append({f.position(), f.length(), image});
+        }
+    }
+    for (const Picture& p : changes) {
+        QTextCursor c(doc);
+        c.setPosition(p.position);
+        c.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(p.format);
+    }
 }
 
 frmHelp* frmHelp::ShowManual(QWidget* parent, const QString& folder) {

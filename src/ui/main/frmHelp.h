@@ -28,6 +28,11 @@ public:
     QPushButton* cmdForward = nullptr;
     QPushButton* cmdClose = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Scales every picture of the page down to the page's width (never up).
+    void FitPictures();
     QString m_folder;
 };

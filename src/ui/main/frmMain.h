@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppState.h"
-#include "core/ReadingLog.h"
 #include "core/BusSearch.h"
+#include "core/ReadingLog.h"
 #include "sensitivity/SensitivitySchemes.h"
 #include "sensor/OndoModule.h"
 #include "ui/main/MainWindowHooks.h"
@@ -80,6 +80,7 @@ public:
 
     // MainWindowHooks
     bool OpenCommPort(int port) override;
+    QString PortOpenProblem() const override { return m_portOpenProblem; }
     int CommPort() const override;
     void ArmStartUpTimer(const QString& monitorLogLine) override;
     void StopStatusTimer() override;
@@ -358,6 +359,11 @@ private:
     bool m_closeRequested = false; // asked while a bus job ran: closes when it ends
     bool m_polling = false;
     bool m_outageReported = false;
+    // The shown sensor that stopped answering, until the search it started shows a sensor:
+    // if that is another one, the user is told so.
+    int m_lostIDTag = -1;
+    QString m_portOpenProblem;
+    void SayWhenAnotherSensorIsShown();
     QList<QLabel*> m_distanceUnitLabels; // beside the distance boxes
     bool m_hasReading = false;           // the status box shows a reading
     QElapsedTimer m_sinceReading;

@@ -55,15 +55,17 @@ void frmMain::ClearStatusBox() {
 
 void frmMain::ClearAll() {
     const Refilling refill(*this);
-    for (QLineEdit* e : findChildren<QLineEdit*>())
+    // Only the parameter pages: the docks' boxes (the log file, the monitor's filter) are the
+    // user's own choices and outlive any sensor.
+    for (QLineEdit* e : centralWidget()->findChildren<QLineEdit*>())
         e->clear();
     cboSensitivity->clear();
 }
 
 void frmMain::AllWhiteBackgrounds() {
-    for (QWidget* w : findChildren<QLineEdit*>())
+    for (QWidget* w : centralWidget()->findChildren<QLineEdit*>())
         w->setStyleSheet(QString());
-    for (QWidget* w : findChildren<QComboBox*>())
+    for (QWidget* w : centralWidget()->findChildren<QComboBox*>())
         w->setStyleSheet(QString());
 }
 

@@ -17,16 +17,11 @@
 #include <QMenuBar>
 
 namespace {
-const QString kLater = QStringLiteral("Not available in this release yet.");
-
-QAction* Entry(QMenu* menu, const char* name, const QString& caption, bool available = true) {
+// enabled: false for entries that wait for a sensor to be shown, which enables them.
+QAction* Entry(QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    if (!available) {
-        a->setEnabled(false);
-        a->setToolTip(kLater);
-        a->setStatusTip(kLater);
-    }
+    a->setEnabled(enabled);
     return a;
 }
 } // namespace
@@ -107,8 +102,10 @@ void frmMain::BuildMenus() {
         Entry(tools, "mnuAbsoluteTargetStrength", tr("&Absolute Target Strength"));
     mnuAbsoluteTargetStrength->setCheckable(true);
     tools->addSeparator();
-    mnuRemoveUSB = Entry(tools, "mnuRemoveUSB", tr("&Remove USB Connector"), false);
-    mnuProgramFirmware = Entry(tools, "mnuProgramFirmware", tr("&Program Firmware"), false);
+    // Both work with or without a sensor shown: firmware programming counts the sensors on line
+    // itself and says what it needs; releasing the port needs no sensor at all.
+    mnuRemoveUSB = Entry(tools, "mnuRemoveUSB", tr("&Remove USB Connector"));
+    mnuProgramFirmware = Entry(tools, "mnuProgramFirmware", tr("&Program Firmware"));
     mnuWriteSettingsFile =
         Entry(tools, "mnuWriteSettingsFile", tr("Write Settings &File in C:\\Ondo"), false);
     mnuInternal = Entry(tools, "mnuInternal", tr("&Factory Window..."), false);
@@ -116,7 +113,6 @@ void frmMain::BuildMenus() {
 
     mnutopShowAcousticData = bar->addAction(tr("Ultr&asonicWaveform"));
     mnutopShowAcousticData->setObjectName(QStringLiteral("mnutopShowAcousticData"));
-    mnutopShowAcousticData->setToolTip(kLater);
 
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->setObjectName(QStringLiteral("mnutopSettings"));

@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <utility>
 
 Sensor* frmMain::ShownSensor() const {
     return m_app->SensorAt(m_currentIDTag);
@@ -73,10 +75,30 @@ void frmMain::LostCommunicationWithSensor(const QString& error) {
     }
     Message1(QStringLiteral("Lost communication with sensor, ID Tag ") +
              QString::number(m_currentIDTag));
+    m_lostIDTag = m_currentIDTag;
     tmrUpdateStatus->stop();
     if (Options().monitorSerial)
         LogSerialBytes(QStringLiteral("Start Up Timer Enabled in frmMain.cboSensorID_Click"));
     tmrStartUp->start(50);
+}
+
+void frmMain::SayWhenAnotherSensorIsShown() {
+    // The sensor shown now failed at once and asked for another search: that one will tell.
+    if (tmrStartUp->isActive())
+        return;
+    const int lost = std::exchange(m_lostIDTag, -1);
+    if (lost <= 0 || m_currentIDTag <= 0)
+        return;
+    if (m_currentIDTag == lost) {
+        statusBar()->clearMessage();
+        return;
+    }
+    // The large display looks the same for any sensor: a change nobody asked for is said aloud.
+    const QString text = QStringLiteral("ID Tag %1 is not answering; now showing ID Tag %2")
+                             .arg(lost)
+                             .arg(m_currentIDTag);
+    Message1(text);
+    statusBar()->showMessage(text);
 }
 
 void frmMain::InitForNewSensor(Sensor& sensor) {

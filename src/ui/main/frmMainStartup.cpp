@@ -177,6 +177,8 @@ void frmMain::FormLoad() {
     if (!OpenCommPort(Selections().CommPort)) {
         Message1(QStringLiteral("Communications Port ") + QString::number(Selections().CommPort) +
                  QStringLiteral(" cannot be opened."));
+        if (!m_portOpenProblem.isEmpty())
+            Message1(QStringLiteral("The system says: ") + m_portOpenProblem + QLatin1Char('.'));
         Message1(QStringLiteral("Select a new Communications Port from the \"Settings\" menu, or "
                                 "click \"Getting_Started.\""));
         cmdEstablishComm->setEnabled(true);
@@ -228,6 +230,7 @@ void frmMain::StartUpStage() {
             cboSensorID->setCurrentIndex(0);
         }
         SensorSelected();
+        SayWhenAnotherSensorIsShown();
         Sensor* s = ShownSensor();
         if (s && !s->BootloaderOnly() && !tmrStartUp->isActive()) {
             cmdResetError->setEnabled(true);
@@ -345,6 +348,7 @@ bool frmMain::OpenCommPort(int port) {
     try {
         link.OpenCommPort();
     } catch (const KestaError&) {
+        m_portOpenProblem = link.OpenProblem();
         // A port that did not open is not stored, and the one in use stays in use: the next
         // start must not fail on it, nor this run lose a bus that worked.
         if (previousOpen && previous != port) {

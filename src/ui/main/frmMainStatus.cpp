@@ -69,6 +69,7 @@ void frmMain::UpdateStatusTick() {
                         QStringLiteral("Error detected in tmrUpdateStatus_Timer:\n") +
                             e.Description());
                 Message1(kLostCommunication);
+                m_lostIDTag = m_currentIDTag;
                 Message1(QStringLiteral("The sensor with ID Tag %1 stopped answering; searching "
                                         "the bus again.")
                              .arg(m_currentIDTag));
@@ -83,6 +84,7 @@ void frmMain::UpdateStatusTick() {
                 m_outageReported = true;
             }
             if (m_app->searchUntilFound) {
+                m_lostIDTag = m_currentIDTag;
                 ClearAll();
                 if (Options().monitorSerial)
                     LogSerialBytes(QStringLiteral(
@@ -161,6 +163,7 @@ void frmMain::ShowStatus(Sensor& s) {
     polled.lowVoltage = m_record.LowVoltage;
     polled.strength = s.TargetStrength(false);
     polled.outputText = m_record.CommOnlyOutput ? QString() : lblOutputValue->text();
+    polled.outputUnit = m_record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
     polled.switchOn = s.SwitchModeOutput(false);
     polled.error = s.ErrorActive(false);
     emit statusPolled(polled);

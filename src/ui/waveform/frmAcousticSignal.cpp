@@ -12,11 +12,14 @@
 #include "ui/waveform/frmWaveformProgress.h"
 #include "waveform/EchoReadout.h"
 #include "waveform/PlotDataExport.h"
+#include "waveform/TracePlot.h"
 #include "waveform/WaveformLayout.h"
 
 #include <QAction>
+#include <QChart>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -45,6 +48,19 @@ QString Distance(double value, int unit) {
 
 QString Volts(double v) {
     return QString::number(v, 'f', 2) + QStringLiteral(" V");
+}
+
+// A sample drawn at the edge of the detector's band was at least that strong (or weak): saying
+// only the edge's value would understate an echo that saturates.
+QString SignalVolts(double v, bool lowVoltage) {
+    switch (SampleRail(v, lowVoltage)) {
+    case 1:
+        return QStringLiteral("at or above ") + Volts(v);
+    case -1:
+        return QStringLiteral("at or below ") + Volts(v);
+    default:
+        return Volts(v);
+    }
 }
 
 QString FileFolder(const QString& path) {
@@ -197,7 +213,7 @@ void frmAcousticSignal::ShowReadout() {
         const double margin = peak->MarginVolts;
         lblEchoMargin->setText(tr("%1\nSignal %2\nThreshold %3\nMargin %4%5")
                                    .arg(Distance(peak->Row.Distance, unit),
-                                        Volts(peak->Row.SignalVolts),
+                                        SignalVolts(peak->Row.SignalVolts, m_source.LowVoltage),
                                         Volts(peak->Row.ThresholdVolts),
                                         margin >= 0 ? QStringLiteral("+") : QStringLiteral("-"),
                                         Volts(std::abs(margin))));
@@ -211,7 +227,8 @@ void frmAcousticSignal::ShowCursor(const std::optional<PlotRow>& row) {
     }
     lblCursor->setText(tr("%1\nSignal %2\nThreshold %3\nSample %4")
                            .arg(Distance(row->Distance, Selections().DistanceUnits),
-                                Volts(row->SignalVolts), Volts(row->ThresholdVolts))
+                                SignalVolts(row->SignalVolts, m_source.LowVoltage),
+                                Volts(row->ThresholdVolts))
                            .arg(row->Row));
 }
 
@@ -249,7 +266,15 @@ void frmAcousticSignal::ExportPicture() {
         return;
     path = WithSuffix(path, {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")});
     QString error;
-    if (!SaveChartPicture(MSChart1[static_cast<size_t>(shown)], path, &error)) {
+    // The picture leaves the program: its title says what it shows, whose and when.
+    QChart* chart = MSChart1[static_cast<size_t>(shown)]->chart();
+    const QString title = chart->title();
+    chart->setTitle(PictureTitle());
+    if (chart->layout())
+        chart->layout()->activate();
+    const bool saved = SaveChartPicture(MSChart1[static_cast<size_t>(shown)], path, &error);
+    chart->setTitle(title);
+    if (!saved) {
         Prompter::Current().Ask(tr("Export Picture"),
                                 tr("The picture could not be saved as %1: %2").arg(path, error),
                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
@@ -257,6 +282,20 @@ void frmAcousticSignal::ExportPicture() {
     }
     Selections().LastFilePath = path;
     lblCaptureStatus->setText(tr("Picture saved as %1.").arg(path));
+}
+
+QString frmAcousticSignal::PictureTitle() const {
+    QStringList parts;
+    if (m_shownIDTag > 0)
+        parts << tr("ID Tag %1").arg(m_shownIDTag);
+    else if (m_recalled)
+        parts << lblFileName->text().section(QStringLiteral("   "), 0, 0);
+    if (!lblSerialNumber->text().trimmed().isEmpty())
+        parts << tr("Serial %1").arg(lblSerialNumber->text().trimmed());
+    parts << tabTraces->tabText(ShownTrace()).remove(QLatin1Char('&'));
+    if (m_shownSince.isValid())
+        parts << m_shownSince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringLiteral("Ultrasonic Signal - ") + parts.join(QStringLiteral(", "));
 }
 
 void frmAcousticSignal::ExportPlotData() {

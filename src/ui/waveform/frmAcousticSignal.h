@@ -5,6 +5,7 @@
 #include "waveform/TracePlot.h"
 #include "waveform/WaveformTrace.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -174,6 +175,11 @@ private:
     QString m_captureError;              // why the last capture failed
     bool m_haveCapture = false;          // a complete capture is on show
     std::optional<RecalledWaveform> m_recalled;
+    // When the traces on show were captured (or their file written) and from which ID tag (0
+    // for a file): what an exported picture's title says.
+    QDateTime m_shownSince;
+    int m_shownIDTag = 0;
+    QString PictureTitle() const;
     bool m_capturing = false;
     bool m_opening = true;
     bool m_closeRequested = false;

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -205,6 +206,8 @@ void frmAcousticSignal::RefreshEnded(bool complete, bool linkError) {
     m_opening = false;
     m_haveCapture = complete;
     if (complete) {
+        m_shownSince = QDateTime::currentDateTime();
+        m_shownIDTag = m_host.SelectedIDTag();
         lblCaptureStatus->setText(tr("Captured at %1.").arg(QTime::currentTime().toString()));
     } else if (!linkError) {
         lblCaptureStatus->setText(tr("No waveform came from the sensor (%1). The charts show "

@@ -191,6 +191,9 @@ void frmAcousticSignal::ShowRecalled(const RecalledWaveform& r, const QString& p
     m_haveCapture = false;
     m_recalled = r;
     m_source = r.Source;
+    // A file's picture is dated by the file (its capture), and names no bus ID tag.
+    m_shownSince = QFileInfo(path).lastModified();
+    m_shownIDTag = 0;
     m_traces = r.Traces;
     lblSerialNumber->setText(r.SerialNumber);
     lblModel->setText(r.OutputType.isEmpty() ? r.Model
