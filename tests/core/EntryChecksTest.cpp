@@ -140,7 +140,8 @@ TEST(EntryChecks, AHeldDistanceIsNotHeldToALimitThatHangsOnAnotherBox) {
     EXPECT_EQ(FirstEntryProblem(values, held, c),
               QStringLiteral("Distances in the linear mode must not be equal."));
     values = held;
-    values.farSetpoint = 530;
+    values.farSetpoint = 800; // the held close setpoint is no longer below far - 40 %
+    values.hysteresis = 40;
     EXPECT_EQ(
         FirstEntryProblem(values, held, c),
         QStringLiteral("Close Setpoint must be < Far Setpoint - (Far Setpoint X Hysteresis/100)."));
