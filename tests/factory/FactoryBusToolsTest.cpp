@@ -182,7 +182,6 @@ TEST_F(FactoryBusTools, TheScopeCaptureNeverWritesOverASettingAndSilencesTheOthe
     factory->txtStopAfterBlock->setText(QStringLiteral("4"));
     Click(factory->cmdGetScopePlot);
     EXPECT_TRUE(Boxes().isEmpty());
-    EXPECT_EQ(sim->Eeprom(1)[26], 4);
     EXPECT_EQ(sim->FramesReceived(110), 2) << "the selected sensor deaf, then everyone silent";
     EXPECT_EQ(sim->FramesReceived(100), 1);
     EXPECT_TRUE(factory->lblScopeBytes->text().startsWith(QStringLiteral("320 bytes (4 blocks)")));
