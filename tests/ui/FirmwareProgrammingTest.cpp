@@ -182,8 +182,10 @@ TEST_F(FirmwareProgramming, AFailureADeadToolAndASilentToolLeaveTheWindowUsable)
 // A slow but healthy transfer that keeps reporting progress is followed past the time limit,
 // which counts from the last new value the tool reported.
 TEST_F(FirmwareProgramming, AToolStillReportingProgressIsFollowedPastTheLimit) {
-    SetToolEnvironment({{"KESTA_BOOTLOADER_PACE_MS", "60"}}); // about six seconds
-    Store().setValue(QStringLiteral("Bootloader/TimeLimitSeconds"), 2);
+    // About eight seconds of transfer, reported every 80 ms: twice the limit, while the reported
+    // value never stays the same for long (the tool's own start gets the limit too).
+    SetToolEnvironment({{"KESTA_BOOTLOADER_PACE_MS", "80"}});
+    Store().setValue(QStringLiteral("Bootloader/TimeLimitSeconds"), 4);
     frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72}]})"));
     prompter.asked.clear();
     Program([&] { w.ProgramFirmware(); },
@@ -191,8 +193,10 @@ TEST_F(FirmwareProgramming, AToolStillReportingProgressIsFollowedPastTheLimit) {
                 return Messages().contains("Sensor was successfully programmed.") ||
                        Messages().contains("SENSOR FIRMWARE NOT PROGRAMMED.");
             });
-    EXPECT_TRUE(Messages().contains("Sensor was successfully programmed."));
-    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(Messages().contains("Sensor was successfully programmed."))
+        << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompter.asked.isEmpty())
+        << (prompter.asked.isEmpty() ? std::string() : prompter.asked.last().text.toStdString());
     Store().remove(QStringLiteral("Bootloader/TimeLimitSeconds"));
 }
 

@@ -27,6 +27,13 @@ constexpr int kStartTimeoutMs = 10000;
 constexpr int kSliceMs = 50;
 constexpr int kPermissionDenied = 70;
 
+// "10 minutes", "90 seconds": the limit as it was set.
+QString DurationText(int ms) {
+    const int seconds = ms / 1000;
+    return seconds % 60 == 0 ? QStringLiteral("%1 minutes").arg(seconds / 60)
+                             : QStringLiteral("%1 seconds").arg(seconds);
+}
+
 QString CountText(int count) {
     return count == 0 ? QStringLiteral("no") : QString::number(count);
 }
@@ -113,11 +120,10 @@ void FirmwareCommands::Run() {
     case Outcome::Silent: {
         // Killing a tool half-way through a transfer would leave a half-programmed unit.
         const QString text =
-            tr("The firmware tool gave no result and reported no progress for %1 minutes. The "
-               "program stopped waiting for it but left it running.\nDo not remove power from "
-               "the sensor until the tool has closed.\nCycle the sensor power after that and "
-               "search again.")
-                .arg(BootloaderTool::TimeLimitMs() / 60000.0, 0, 'f', 1);
+            tr("The firmware tool gave no result and reported no progress for %1. The program "
+               "stopped waiting for it but left it running.\nDo not remove power from the sensor "
+               "until the tool has closed.\nCycle the sensor power after that and search again.")
+                .arg(DurationText(BootloaderTool::TimeLimitMs()));
         m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
         m_window.Message1(tr("The firmware tool still runs: do not remove power from the sensor "
                              "until it has closed."));
