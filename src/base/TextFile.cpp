@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <functional>
 
 namespace {
 QByteArray Join(const QStringList& lines) {
@@ -44,14 +46,16 @@ bool TextFile::Truncate(const QString& path) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-QStringList TextFile::ReadLines(const QString& path, bool* ok) {
+namespace {
+QStringList ReadDecodedLines(const QString& path, bool* ok,
+                             const std::function<QString(const QByteArray&)>& decode) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (ok)
             *ok = false;
         return {};
     }
-    QString text = QString::fromLocal8Bit(f.readAll());
+    QString text = decode(f.readAll());
     // Files pass through editors and mail programs that double the carriage return.
     text.replace(QRegularExpression(QStringLiteral("\r+\n")), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -61,4 +65,18 @@ QStringList TextFile::ReadLines(const QString& path, bool* ok) {
     if (ok)
         *ok = true;
     return lines;
+}
+} // namespace
+
+QStringList TextFile::ReadLines(const QString& path, bool* ok) {
+    return ReadDecodedLines(path, ok,
+                            [](const QByteArray& bytes) { return QString::fromLocal8Bit(bytes); });
+}
+
+QStringList TextFile::ReadLinesUtf8OrLatin1(const QString& path, bool* ok) {
+    return ReadDecodedLines(path, ok, [](const QByteArray& bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    });
 }

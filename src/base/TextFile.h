@@ -16,4 +16,7 @@ bool WriteLines(const QString& path, const QStringList& lines, QString* error = 
 bool Truncate(const QString& path);
 // Reads every line, accepting CR LF, LF or CR ends. Empty list and *ok false when unreadable.
 QStringList ReadLines(const QString& path, bool* ok = nullptr);
+// The same for files that may come from older tools: UTF-8 when the bytes are valid UTF-8,
+// otherwise Latin-1 (one character per byte), so no byte is replaced by a stand-in character.
+QStringList ReadLinesUtf8OrLatin1(const QString& path, bool* ok = nullptr);
 } // namespace TextFile

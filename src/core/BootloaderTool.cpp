@@ -1,6 +1,7 @@
 #include "core/BootloaderTool.h"
 
 #include "core/AccessCodes.h"
+#include "core/UserSelections.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,7 @@ constexpr int kShortPollMs = 800;
 constexpr int kShortPollFromPercent = 80;
 
 QSettings Store() {
-    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+    return SelectionStore();
 }
 } // namespace
 
@@ -40,7 +41,8 @@ QStringList BootloaderTool::Arguments(int port, bool factoryMode) {
     if (factoryMode)
         args << QStringLiteral("FACTORY") + AccessCodes::FactoryCode()
              << QStringLiteral("LogErrors");
-    args << QStringLiteral("AppTitle=") + QCoreApplication::applicationName().left(5);
+    // The store this program reads the report from, whatever the process calls itself.
+    args << QStringLiteral("AppTitle=") + QString::fromLatin1(kSelectionStoreName).left(5);
     return args;
 }
 

@@ -24,7 +24,8 @@ QString DevelopmentCopySource();
 // over the tool, so a failed copy leaves the old tool as it was. False (and *error) on failure.
 bool CopyDevelopmentCopy(const QString& source, const QString& target, QString* error);
 
-// How long the program follows the tool before it gives up on it (a setting; ten minutes).
+// How long the tool may go without reporting a new value before the program stops waiting for it
+// (a setting; ten minutes). A slow transfer that keeps reporting is followed to its end.
 int TimeLimitMs();
 
 // What the tool reports: nothing yet ("0"), progress 1 to 100, or its result.

@@ -2,15 +2,25 @@
 
 #include "base/DiagnosticLog.h"
 #include "base/Wait.h"
+#include "core/UserSelections.h"
 #include "sensor/RoutineLog.h"
 
 #include <QElapsedTimer>
 
 namespace {
 const QString kNotOpen = QStringLiteral("Dataq Comm Port did not open");
-}
+constexpr int kLongestReplyTimeoutMs = 60000;
+} // namespace
 
-DataqModule::DataqModule(std::unique_ptr<SerialPort> port) : m_port(std::move(port)) {}
+DataqModule::DataqModule(std::unique_ptr<SerialPort> port)
+    : m_port(std::move(port)), m_replyTimeoutMs(ConfiguredReplyTimeoutMs()) {}
+
+int DataqModule::ConfiguredReplyTimeoutMs() {
+    bool ok = false;
+    const int ms =
+        SelectionStore().value(QStringLiteral("CeTest/InstrumentReplyMs")).toString().toInt(&ok);
+    return ok && ms >= 1 && ms <= kLongestReplyTimeoutMs ? ms : kDefaultReplyTimeoutMs;
+}
 
 DataqModule::~DataqModule() {
     CloseDataqPort();
@@ -122,12 +132,14 @@ DataqReading DataqModule::ReadDataqChannel(int channel, int gain) {
         return r;
     }
     if (timedOut) {
+        // How far a slow instrument got tells a short limit from a silent instrument.
         r.problem = QStringLiteral("No reply from the instrument on port %1 within %2 ms (%3 of "
-                                   "%4 characters)")
+                                   "%4 characters, %5 records had arrived)")
                         .arg(m_portNumber)
                         .arg(m_replyTimeoutMs)
                         .arg(reply.size())
-                        .arg(kReplyChars);
+                        .arg(kReplyChars)
+                        .arg(ParseDataqRecords(reply).size());
         LogDiagnostic(r.problem);
         return r;
     }

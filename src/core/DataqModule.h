@@ -24,6 +24,9 @@ public:
     static constexpr int kReplyChars = 174;
     // 174 characters take about 90 ms on the line; five times that is a silent instrument.
     static constexpr int kDefaultReplyTimeoutMs = 500;
+    // A slower instrument gets a longer limit through the setting "CeTest/InstrumentReplyMs"
+    // (milliseconds, 1 to 60000; anything else keeps the default). Read when a module is made.
+    static int ConfiguredReplyTimeoutMs();
 
     explicit DataqModule(std::unique_ptr<SerialPort> port = CreateSystemSerialPort());
     ~DataqModule();

@@ -125,7 +125,7 @@ void ForEachGiven(const EepromImage& image, Named named, Description description
 }
 } // namespace
 
-ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image) {
+ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image, int* written) {
     LogDiagnostic(QStringLiteral("ProgramEepromModule.ProgramPendingValues - start"));
     // Every property must be reachable before the first frame, so a gap in the table cannot
     // leave a half-programmed sensor.
@@ -134,20 +134,27 @@ ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& ima
             AccessFor(p);
 
     ImageProgrammingResult result;
+    const auto count = [&] {
+        ++result.programmed;
+        if (written)
+            *written = result.programmed;
+    };
+    if (written)
+        *written = 0;
     SendMaintenanceCommand(sensor.Link(), AccessCodes::MaintenanceCode(), sensor.IDTag());
     ForEachGiven(
         image,
         [&](const PropertyAccess& a, int32_t v) {
             a.write(sensor, v);
-            ++result.programmed;
+            count();
         },
         [&](const QString& text) {
             sensor.SetUserDescription(text);
-            ++result.programmed;
+            count();
         },
         [&](int address, int32_t v) {
             sensor.WriteEEPROMByte(address, v);
-            ++result.programmed;
+            count();
         });
 
     ForEachGiven(

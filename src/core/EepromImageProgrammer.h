@@ -19,8 +19,10 @@ struct ImageProgrammingResult {
 // byte in address order. Everything written is then read back (no restart between: the image
 // tools program bytes the sensor uses only after its next restart) and compared. Entries the
 // image does not give are neither written nor read. Link errors go to the caller; what was
-// written before one stays in the sensor.
-ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image);
+// written before one stays in the sensor; *written (when given) counts the values sent so far,
+// so the caller can say how far a cut-off load came.
+ImageProgrammingResult ProgramEepromImage(Sensor& sensor, const EepromImage& image,
+                                          int* written = nullptr);
 
 // One value for a Sensor property, by the property's name (yes/no properties as 0 and 1).
 struct PropertyValue {

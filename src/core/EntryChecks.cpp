@@ -143,8 +143,9 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
     case EntryKind::LockoutSp: {
         const auto [head, limit] = MicrosecondBox(kind, number, limits);
         // Blanking of the short ping is kept in steps of 10 µs: show what will be kept.
-        const int64_t us = kind == EntryKind::LockoutSp ? int64_t{EditValues::TenMicroseconds(value)} * 10
-                                                        : SaturatedInt32(std::round(value));
+        const int64_t us = kind == EntryKind::LockoutSp
+                               ? int64_t{EditValues::TenMicroseconds(value)} * 10
+                               : SaturatedInt32(std::round(value));
         return {QString::number(us),
                 check(static_cast<double>(us), limit, head + QStringLiteral(">= "),
                       head + QStringLiteral("<= "), Plain, QStringLiteral(" microseconds."))};
@@ -154,7 +155,7 @@ EntryCheck CheckEntry(EntryKind kind, int number, const QString& text, const Ent
 }
 
 DistanceCheck CheckDistance(DistanceEntry entry, int32_t counts, const DistanceValues& v,
-                            const EntryContext& c) {
+                            const EntryContext& c, bool held) {
     const int unit = c.distanceUnit;
     const QString unitName = DisplayTables::DistanceUnitName(unit);
     const auto text = [unit](int32_t n) { return DisplayTables::DistanceText(n, unit); };
@@ -162,8 +163,8 @@ DistanceCheck CheckDistance(DistanceEntry entry, int32_t counts, const DistanceV
     const int32_t minimum = DistanceLowerLimit(r, v.closeTargetCheck);
     DistanceCheck result;
     // Typing the minimum in a coarse unit can land one count short of it; that is the minimum.
-    result.counts = counts == minimum - 1 ? minimum : counts;
-    if (result.counts < minimum) {
+    result.counts = counts == minimum - 1 && !held ? minimum : counts;
+    if (!held && result.counts < minimum) {
         QString message =
             QStringLiteral("Distance must be >= ") + text(minimum) + QLatin1Char(' ') + unitName;
         if (r.DualPingUnit && ModelControlsFor(r).closeTargetCheck && !v.closeTargetCheck)
@@ -173,7 +174,7 @@ DistanceCheck CheckDistance(DistanceEntry entry, int32_t counts, const DistanceV
         result.problem = message;
         return result;
     }
-    if (result.counts > c.limits.distance.max) {
+    if (!held && result.counts > c.limits.distance.max) {
         result.problem = QStringLiteral("Distance must be <= ") + text(c.limits.distance.max) +
                          QLatin1Char(' ') + unitName;
         return result;
@@ -334,7 +335,8 @@ bool EntryRelevant(const EntryBox& box, const SensorDependentValues& record) {
 }
 
 namespace {
-int32_t* DistanceOf(EditedParameters& v, DistanceEntry entry) {
+// Const or not, as the record is.
+template <class Record> auto* DistanceOf(Record& v, DistanceEntry entry) {
     switch (entry) {
     case DistanceEntry::Range1:
         return &v.range1;
@@ -368,6 +370,10 @@ bool DistanceUntouched(DistanceEntry entry, const EditedParameters& v, const Edi
 }
 
 } // namespace
+
+int32_t DistanceField(DistanceEntry entry, const EditedParameters& values) {
+    return *DistanceOf(values, entry);
+}
 
 std::optional<int64_t> EntryField(const EntryBox& b, const EditedParameters& v) {
     const int i = std::max(b.number, 1);
@@ -412,8 +418,9 @@ std::optional<QString> FirstEntryProblem(EditedParameters& values, const EditedP
                                         values.closeSetpoint,    values.farSetpoint,
                                         values.userSpecMaxRange, values.hysteresis,
                                         !values.switchMode,      values.enhancedCloseTargetCheck};
+            const int32_t counts = *DistanceOf(values, entry);
             const DistanceCheck check =
-                CheckDistance(entry, *DistanceOf(values, entry), others, context);
+                CheckDistance(entry, counts, others, context, counts == DistanceField(entry, held));
             if (check.problem)
                 return check.problem;
             *DistanceOf(values, entry) = check.counts;

@@ -68,9 +68,14 @@ struct DistanceCheck {
     bool withPartners = false;      // the problem involves the boxes checked together with it
 };
 
-// A distance box holding `counts`, with the other distances as `values` hold them.
+// A distance box holding `counts`, with the other distances as `values` hold them. `held`: counts
+// is the sensor's own value; it is then checked only against its field, not against the window's
+// limits (the minimum depends on the close-target check, which nobody may have touched), while
+// the rules between it and the boxes checked together with it still apply.
 DistanceCheck CheckDistance(DistanceEntry entry, int32_t counts, const DistanceValues& values,
-                            const EntryContext& context);
+                            const EntryContext& context, bool held = false);
+// The distance a record holds for a box, 1/128 inch.
+int32_t DistanceField(DistanceEntry entry, const EditedParameters& values);
 
 // The text the window shows for a value in the sensor's units, and the value a text stands for
 // (what the window's Program writes for a box the user typed in). Kinds and numbers as in

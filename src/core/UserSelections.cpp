@@ -2,9 +2,18 @@
 
 #include <QSettings>
 
+QSettings SelectionStore() {
+    return QSettings(QLatin1String(kSelectionStoreName), QLatin1String(kSelectionStoreName));
+}
+
 namespace {
 QSettings Store() {
-    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+    return SelectionStore();
+}
+
+QString StatusText(QSettings::Status status) {
+    return status == QSettings::AccessError ? QStringLiteral("it cannot be written")
+                                            : QStringLiteral("it is not in a readable format");
 }
 
 int ReadInt(QSettings& s, const char* key, int fallback) {
@@ -38,7 +47,7 @@ UserSelections GetUserSelections() {
     return r;
 }
 
-void SaveUserSelections(const UserSelections& r) {
+bool SaveUserSelections(const UserSelections& r, QString* error) {
     QSettings s = Store();
     s.beginGroup(QStringLiteral("UserSelections"));
     s.setValue(QStringLiteral("CommPort"), QString::number(r.CommPort));
@@ -51,6 +60,12 @@ void SaveUserSelections(const UserSelections& r) {
     s.setValue(QStringLiteral("BootloaderCode"), r.BootloaderCode);
     s.endGroup();
     s.sync();
+    if (s.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("The settings store %1 was not saved: %2.")
+                     .arg(s.fileName(), StatusText(s.status()));
+    return false;
 }
 
 void SaveCommPort(int port) {

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
+
+// The name the per-user settings store is kept under (organisation and application alike). The
+// firmware tool is told the same name (its first five characters) to report in this store.
+inline constexpr char kSelectionStoreName[] = "Kesta";
+QSettings SelectionStore();
 
 // The eight selections kept between runs (settings store, section "UserSelections"; numbers as
 // decimal text).
@@ -20,7 +26,9 @@ UserSelections& Selections();
 
 // Reads all eight; a missing or unreadable value takes its default.
 UserSelections GetUserSelections();
-void SaveUserSelections(const UserSelections& s);
+// False (and *error) when the store could not be written: a locked or read-only store keeps
+// last run's values.
+bool SaveUserSelections(const UserSelections& s, QString* error = nullptr);
 // Stores "CommPort" alone (each time a port is opened).
 void SaveCommPort(int port);
 

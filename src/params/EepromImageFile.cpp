@@ -41,7 +41,8 @@ constexpr std::array<ImageParameter, kImageParameterCount> kParameters{{
     {"SpThresh4Time", "SpThresh4Time", "Thresh4TimeSP", K::Number, 19, 2, 0, kWord},
     {"EnableErrors", "EnableErrors", nullptr, K::Number, 21, 1, 0, kByte},
     {"CalVal10V", "CalVal10V", nullptr, K::Number, 22, 2, 0, kWord},
-    {"SelfHeatAdjDisabled", "SelfHeatAdjDisabled", nullptr, K::YesNo, 24, 1, 0, 1},
+    // A number, not a yes/no: an erased unit holds 255 here.
+    {"SelfHeatAdjDisabled", "SelfHeatAdjDisabled", nullptr, K::Number, 24, 1, 0, kByte},
     {"LockOutLp", "Lockout", nullptr, K::Number, 28, 2, 0, kWord},
     {"Thresh1", "Thresh1", nullptr, K::Number, 30, 1, 0, kThresholdMax},
     {"Thresh2", "Thresh2", nullptr, K::Number, 31, 1, 0, kThresholdMax},
@@ -68,8 +69,7 @@ constexpr std::array<ImageParameter, kImageParameterCount> kParameters{{
     {"ManualTemperatureCompensation", "ManualTemperatureCompensation", nullptr, K::YesNo, 95, 1, 0, 1},
     {"ManualTemperature", "ManualTemperature", nullptr, K::Number, 96, 1, 0, kByte},
     {"UserSpecMaxRange", "UserSpecMaxRange", nullptr, K::Number, 98, 2, 0, kWord},
-    // A ping interval of 0 would make the sensor ping without pause.
-    {"PingInterval", "PingInterval", nullptr, K::Number, 100, 4, 1, kLong},
+    {"PingInterval", "PingInterval", nullptr, K::Number, 100, 4, 0, kLong},
     {"Errors", "Errors", nullptr, K::Number, 104, 1, 0, kByte},
     {"EnhancedCloseTargetCheck", "EnhancedCloseTargetCheck", nullptr, K::YesNo, 105, 1, 0, 1},
     {"AbsoluteTargetStrength", "AbsoluteTargetStrength", nullptr, K::YesNo, 106, 1, 0, 1},
@@ -243,9 +243,12 @@ private:
                              .arg(kDescriptionLength));
             return;
         }
+        // The sensor keeps one 8-bit code per character: any Latin-1 text fits.
         for (const QChar c : value.text) {
-            if (c.unicode() < 33 || c.unicode() > 126) {
-                Refuse(line, name + QStringLiteral(" may hold printable characters only"));
+            if (c.unicode() > 255) {
+                Refuse(line, name + QStringLiteral(" may hold Latin-1 characters only (\"%1\" "
+                                                   "does not fit one byte)")
+                                        .arg(c));
                 return;
             }
         }
@@ -341,7 +344,8 @@ EepromImageLoad LoadEepromImageFile(const QString& path) {
                           .arg(info.size())
                           .arg(path));
     bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, &ok);
+    // Images saved from units in the field may carry a Latin-1 description.
+    const QStringList lines = TextFile::ReadLinesUtf8OrLatin1(path, &ok);
     if (!ok)
         return refuse(QStringLiteral("The file could not be read: %1.").arg(path));
     return ParseEepromImage(lines);

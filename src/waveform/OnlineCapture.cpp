@@ -61,9 +61,10 @@ CaptureSettings ReadCaptureSettings(Sensor& s) {
     return v;
 }
 
-std::vector<uint8_t> CaptureOnline(Sensor& s, bool othersOnBus, int32_t modelFreq, bool shortPing,
-                                   bool highGain, int32_t retries,
-                                   const std::function<void()>& idle) {
+namespace {
+std::vector<uint8_t> SilencedTransfer(Sensor& s, bool othersOnBus, int32_t modelFreq,
+                                      const std::function<std::vector<uint8_t>()>& transfer,
+                                      const std::function<void()>& idle) {
     const int32_t ignoreMs = GetIgnoreCommTime(modelFreq);
     QElapsedTimer stopwatch;
     // The others must be listening again before anything else goes out on the bus, whether the
@@ -87,13 +88,30 @@ std::vector<uint8_t> CaptureOnline(Sensor& s, bool othersOnBus, int32_t modelFre
             s.IgnoreCommAllSensors(IgnoreCommUnits(ignoreMs));
             stopwatch.start();
         }
-        std::vector<uint8_t> bytes = s.AcousticData(shortPing, highGain, retries);
+        std::vector<uint8_t> bytes = transfer();
         letOthersListen();
         return bytes;
     } catch (const KestaError&) {
         letOthersListen();
         throw;
     }
+}
+} // namespace
+
+std::vector<uint8_t> CaptureOnline(Sensor& s, bool othersOnBus, int32_t modelFreq, bool shortPing,
+                                   bool highGain, int32_t retries,
+                                   const std::function<void()>& idle) {
+    return SilencedTransfer(
+        s, othersOnBus, modelFreq, [&] { return s.AcousticData(shortPing, highGain, retries); },
+        idle);
+}
+
+std::vector<uint8_t> CaptureOnlineBlocks(Sensor& s, bool othersOnBus, int32_t modelFreq,
+                                         bool shortPing, bool highGain, int32_t retries,
+                                         int32_t blocks, const std::function<void()>& idle) {
+    return SilencedTransfer(
+        s, othersOnBus, modelFreq,
+        [&] { return s.AcousticDataBlocks(shortPing, highGain, retries, blocks); }, idle);
 }
 
 void SetUpCapturedTrace(WaveformTrace& trace, const CaptureSettings& v, bool shortPing,

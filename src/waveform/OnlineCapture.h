@@ -42,6 +42,12 @@ std::vector<uint8_t> CaptureOnline(Sensor& sensor, bool othersOnBus, int32_t mod
                                    bool shortPing, bool highGain, int32_t retries,
                                    const std::function<void()>& idle = {});
 
+// The same for the first `blocks` 80-byte blocks only (the factory scope capture), once the
+// sensor has been told where to stop.
+std::vector<uint8_t> CaptureOnlineBlocks(Sensor& sensor, bool othersOnBus, int32_t modelFreq,
+                                         bool shortPing, bool highGain, int32_t retries,
+                                         int32_t blocks, const std::function<void()>& idle = {});
+
 // A captured trace given its timing, thresholds and gain-switch time. A high-gain capture is the
 // same ping as its low-gain partner: it is drawn against the same staircase. Short pings use
 // their own thresholds only where the layout has short pings (more than one tab).

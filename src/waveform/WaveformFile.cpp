@@ -14,10 +14,10 @@ void Say(QString* why, const QString& text) {
         *why = text;
 }
 
-// Stored temperature: the integer part of value + 0.5, held to what one byte carries.
+// Stored temperature: the integer part of value + 0.5 (a count above 255 is refused before).
 uint8_t TemperatureByte(double value) {
     const double rounded = value + 0.5;
-    if (!(rounded >= 0.0)) // NaN too
+    if (!(rounded >= 0.0))
         return 0;
     return rounded >= 255.0 ? 255 : static_cast<uint8_t>(rounded);
 }
@@ -74,6 +74,14 @@ std::optional<QByteArray> BinaryBytes(const WaveformFile& file, QString* why) {
                 QStringLiteral("A trace has %1 samples instead of %2.").arg(trace.size()).arg(n));
             return std::nullopt;
         }
+    // A count the byte cannot carry would come back as 255 and move the recalled distance axis.
+    if (!(file.TemperatureValue + 0.5 < 256.0)) {
+        Say(why, QStringLiteral("The temperature count %1 is above the 255 (about 75 °C) a "
+                                "waveform file can hold; saved, the file would show distances "
+                                "worked out for another temperature.")
+                     .arg(file.TemperatureValue, 0, 'f', 0));
+        return std::nullopt;
+    }
     const std::optional<QByteArray> comments = CommentBytes(file.Comments, why);
     if (!comments)
         return std::nullopt;
@@ -92,7 +100,7 @@ std::optional<QByteArray> BinaryBytes(const WaveformFile& file, QString* why) {
     return out;
 }
 
-std::optional<WaveformFile> ParseBinary(const QByteArray& bytes, QString* why) {
+std::optional<WaveformFile> ParseBinary(const QByteArray& bytes, QString* why, QStringList* notes) {
     const auto u = [&bytes](qsizetype i) { return static_cast<uint8_t>(bytes.at(i)); };
     WaveformFile file;
     file.Format = u(0);
@@ -126,7 +134,7 @@ std::optional<WaveformFile> ParseBinary(const QByteArray& bytes, QString* why) {
         const auto from = bytes.begin() + head + qsizetype(t) * n;
         file.Traces.emplace_back(from, from + n);
     }
-    const std::optional<QString> comments = CommentText(bytes.mid(fixed), why);
+    const std::optional<QString> comments = CommentText(bytes.mid(fixed), why, notes);
     if (!comments)
         return std::nullopt;
     file.Comments = *comments;
@@ -169,13 +177,28 @@ std::optional<QByteArray> WaveformFileBytes(const WaveformFile& file, const QStr
     }
 }
 
-std::optional<WaveformFile> ParseWaveformFile(const QByteArray& bytes, QString* why) {
+bool BinaryFileCutShort(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return false;
+    const auto format = static_cast<uint8_t>(bytes.at(0));
+    if (format != WaveformFileFormat::kImage128 && format != WaveformFileFormat::kImage256)
+        return false;
+    const int32_t head = BinaryHeadSize(format);
+    if (bytes.size() < head)
+        return true;
+    const int32_t modelFreq = ModelFreqOf(static_cast<uint8_t>(bytes.at(1)));
+    const int32_t n = BinaryTraceLength(modelFreq);
+    return n > 0 && bytes.size() < head + qsizetype(BinaryTraceCount(format, modelFreq)) * n;
+}
+
+std::optional<WaveformFile> ParseWaveformFile(const QByteArray& bytes, QString* why,
+                                              QStringList* notes) {
     if (bytes.isEmpty()) {
         Say(why, QStringLiteral("The file is empty."));
         return std::nullopt;
     }
     const auto first = static_cast<uint8_t>(bytes.at(0));
     if (first == WaveformFileFormat::kImage128 || first == WaveformFileFormat::kImage256)
-        return ParseBinary(bytes, why);
-    return ParseTextFormat(bytes, why);
+        return ParseBinary(bytes, why, notes);
+    return ParseTextFormat(bytes, why, notes);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -100,5 +101,12 @@ std::optional<QByteArray> WaveformFileBytes(const WaveformFile& file, const QStr
 
 // The content of a file's bytes, any format (the first byte tells 4 and 5; anything else is read
 // as text). Nothing is read from a binary file before its length and model code are known to
-// fit. nullopt when the bytes are not a waveform file of any format.
-std::optional<WaveformFile> ParseWaveformFile(const QByteArray& bytes, QString* why = nullptr);
+// fit. nullopt when the bytes are not a waveform file of any format. Details that do not stop
+// the file being drawn are mended rather than refused (NUL characters in the comments dropped, a
+// text file's threshold or sample outside 0 to 255 held to it); *notes says what was mended.
+std::optional<WaveformFile> ParseWaveformFile(const QByteArray& bytes, QString* why = nullptr,
+                                              QStringList* notes = nullptr);
+
+// True when the bytes begin as a binary (format 4 or 5) file but end before its samples do: a
+// file cut off in copying rather than one of another kind.
+bool BinaryFileCutShort(const QByteArray& bytes);

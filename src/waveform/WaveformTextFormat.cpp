@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 // The comment tail of a binary file, in bytes. A comment box never holds more.
@@ -150,11 +151,35 @@ int32_t Informational(const QString& text) {
     return ok ? value : 0;
 }
 
-bool ReadThresholds(const QStringList& v, ThresholdSet& t) {
+void Note(QStringList* notes, const QString& text) {
+    if (notes)
+        notes->append(text);
+}
+
+// A whole number held to low..high; a number outside is noted as mended, anything else refused.
+std::optional<int32_t> HeldNumber(const QString& text, int32_t low, int32_t high,
+                                  const QString& what, QStringList* notes) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const auto held = static_cast<int32_t>(std::clamp<qlonglong>(value, low, high));
+    if (held != value)
+        Note(notes, QStringLiteral("%1 was %2, outside %3 to %4, and is shown as %5.")
+                        .arg(what)
+                        .arg(value)
+                        .arg(low)
+                        .arg(high)
+                        .arg(held));
+    return held;
+}
+
+bool ReadThresholds(const QStringList& v, ThresholdSet& t, QStringList* notes) {
     int32_t* levels[] = {&t.Thresh1, &t.Thresh2, &t.Thresh3, &t.Thresh4};
     int32_t* times[] = {&t.Thresh2Time, &t.Thresh3Time, &t.Thresh4Time};
     for (int i = 0; i < 4; ++i) {
-        const auto n = WholeNumber(v.at(9 + i), 0, 255);
+        const auto n =
+            HeldNumber(v.at(9 + i), 0, 255, QStringLiteral("Thresh%1").arg(i + 1), notes);
         if (!n)
             return false;
         *levels[i] = *n;
@@ -229,13 +254,15 @@ std::optional<QByteArray> CommentBytes(const QString& comments, QString* why) {
     return bytes;
 }
 
-std::optional<QString> CommentText(const QByteArray& tail, QString* why) {
+std::optional<QString> CommentText(const QByteArray& tail, QString* why, QStringList* notes) {
     const auto notComments = [why] {
         Say(why, QStringLiteral("What follows the samples is not comments."));
         return std::nullopt;
     };
-    if (tail.size() > kMaxCommentBytes || tail.contains('\0'))
+    if (tail.size() > kMaxCommentBytes)
         return notComments();
+    if (const qsizetype nuls = tail.count('\0'))
+        Note(notes, QStringLiteral("%1 NUL character(s) in the comments were dropped.").arg(nuls));
     const QString text = Normalised(QString::fromLatin1(tail));
     // Lone CRs and LFs come back as CR LF when the file is saved again: comments that would not
     // fit a tail then are no comments our program wrote.
@@ -272,7 +299,8 @@ std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QStrin
     return out;
 }
 
-std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* why) {
+std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* why,
+                                            QStringList* notes) {
     const QStringList lines = SplitLines(bytes);
     if (lines.size() < 2 || !lines.at(1).startsWith(kSecondLine)) {
         Say(why, QStringLiteral("The second line is not \"Data Format Follows\"."));
@@ -297,7 +325,7 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     t.temperatureUnits = head.at(6);
     t.userSpecMaxRange = head.at(7);
     t.repRate = head.at(8);
-    if (!ReadThresholds(head, t.thresholds))
+    if (!ReadThresholds(head, t.thresholds, notes))
         return unreadable(QStringLiteral("A threshold line does not hold a threshold."));
     t.userDescription = head.at(16);
     t.range = head.at(17);
@@ -309,6 +337,10 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     if (end >= lines.size())
         return unreadable(QStringLiteral("The comments have no end mark."));
     file.Comments = lines.mid(reader.Next(), end - reader.Next()).join(QLatin1Char('\n'));
+    if (const qsizetype nuls = file.Comments.count(QChar(0))) {
+        file.Comments.remove(QChar(0));
+        Note(notes, QStringLiteral("%1 NUL character(s) in the comments were dropped.").arg(nuls));
+    }
     // A file that could not be saved again is not one the program wrote.
     if (file.Comments.size() > kMaxCommentBytes)
         return unreadable(
@@ -330,12 +362,21 @@ std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* wh
     if (last - reader.Next() > kMaxTextSamples)
         return unreadable(
             QStringLiteral("The file holds more than %1 samples.").arg(kMaxTextSamples));
+    QStringList mendedSamples;
     for (qsizetype i = reader.Next(); i < last; ++i) {
-        const auto n = WholeNumber(lines.at(i), 0, 255);
+        const auto n =
+            HeldNumber(lines.at(i), 0, 255, QStringLiteral("The sample on line %1").arg(i + 1),
+                       &mendedSamples);
         if (!n)
             return unreadable(QStringLiteral("Line %1 is not a sample (0 to 255).").arg(i + 1));
         samples.push_back(static_cast<uint8_t>(*n));
     }
+    if (mendedSamples.size() > 1)
+        Note(notes, mendedSamples.first() +
+                        QStringLiteral(" %1 more samples were outside 0 to 255 and held to it.")
+                            .arg(mendedSamples.size() - 1));
+    else if (!mendedSamples.isEmpty())
+        Note(notes, mendedSamples.first());
     if (samples.empty())
         return unreadable(QStringLiteral("The file holds no samples."));
     file.Traces.push_back(std::move(samples));

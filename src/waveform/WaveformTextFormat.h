@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The text waveform file (format 3) and the comment tail of the binary formats. Text is stored
@@ -14,7 +15,8 @@
 std::optional<QByteArray> CommentBytes(const QString& comments, QString* why);
 // A binary file's tail as comments. Fails when it cannot be comments: too long, or holding a
 // zero byte.
-std::optional<QString> CommentText(const QByteArray& tail, QString* why);
+std::optional<QString> CommentText(const QByteArray& tail, QString* why,
+                                   QStringList* notes = nullptr);
 
 // A format-3 file: the header lines of file.Text, the comments, and file.Traces[0], one sample
 // per line.
@@ -23,7 +25,8 @@ std::optional<QByteArray> TextFormatBytes(const WaveformFile& file, const QStrin
 // Reads a format-3 file: line 2 must begin "Data Format Follows", every value line holds "=",
 // the comments end in their end mark, thresholds and samples are whole numbers in range, and
 // there are between 1 and 1680 samples.
-std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* why);
+std::optional<WaveformFile> ParseTextFormat(const QByteArray& bytes, QString* why,
+                                            QStringList* notes = nullptr);
 
 // Number styles of the program's text files: " 4 " / "-4 " (a number printed as a number) and
 // " 4" / "-4" (a number turned into text).

@@ -292,3 +292,20 @@ TEST_F(CliCommands, AValueThatDidNotTakeIsNamedAndExitCodeOne) {
 }
 
 } // namespace
+
+namespace {
+// Factory distances (4.00 in) with the close-target check turned off sit below the minimum that
+// setting would ask of a new value; nobody touched them, so they do not block another change.
+TEST_F(CliCommands, AHeldDistanceBelowALimitOfAnotherFieldDoesNotBlockAWrite) {
+    StartBus();
+    ASSERT_EQ(sim->Control("poke 1 105 0"), "ok");
+    const Result r = Run({"write", "--id", "1", "Hysteresis=7"});
+    EXPECT_EQ(r.code, 0) << Show(r);
+    EXPECT_EQ(sim->Eeprom(1)[90], 7);
+    EXPECT_EQ(sim->Eeprom(1)[105], 0) << "the check stays off";
+    // A distance typed anew (5 in) still has to meet the minimum.
+    const Result typed = Run({"write", "--id", "1", "Range1=5"});
+    EXPECT_EQ(typed.code, 2) << Show(typed);
+    EXPECT_TRUE(typed.err.contains("Distance must be >= ")) << Show(typed);
+}
+} // namespace

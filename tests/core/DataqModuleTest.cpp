@@ -3,6 +3,7 @@
 // instrument reading a sensor's output.
 
 #include "core/DataqModule.h"
+#include "core/UserSelections.h"
 
 #include "ScriptedInstrument.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -79,6 +81,38 @@ TEST(DataqModuleExchange, ASilentInstrumentEndsTheWaitAtTheTimeLimit) {
                                                  "300 ms")))
         << r.problem.toStdString();
     EXPECT_TRUE(dataq.IsOpen()); // the port is fine; the next sample asks again
+}
+
+// A slower instrument is given the time the setting allows; a reply that comes short says how
+// many records had arrived.
+TEST(DataqModuleExchange, TheReplyLimitIsASettingAndAShortReplyCountsItsRecords) {
+    TestEnvironment::Install();
+    EXPECT_EQ(DataqModule().ReplyTimeoutMs(), 500);
+    {
+        QSettings store = SelectionStore();
+        store.setValue(QStringLiteral("CeTest/InstrumentReplyMs"), 350);
+        store.sync();
+    }
+    ScriptedInstrument instrument("sc+1.0000sc+2.0000sc+3.0000");
+    PublishPort(instrument.DevicePath());
+    DataqModule dataq;
+    EXPECT_EQ(dataq.ReplyTimeoutMs(), 350);
+    ASSERT_TRUE(dataq.OpenDataqPort(kPort, nullptr));
+    QElapsedTimer t;
+    t.start();
+    const DataqReading r = dataq.ReadDataqChannel(0, 2);
+    EXPECT_GE(t.elapsed(), 350);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.problem.contains(QLatin1String("within 350 ms")) &&
+                r.problem.contains(QLatin1String("3 records had arrived")))
+        << r.problem.toStdString();
+    for (const char* bad : {"0", "-5", "soon", "600001"}) {
+        QSettings store = SelectionStore();
+        store.setValue(QStringLiteral("CeTest/InstrumentReplyMs"), QString::fromLatin1(bad));
+        store.sync();
+        EXPECT_EQ(DataqModule().ReplyTimeoutMs(), 500) << bad;
+    }
+    SelectionStore().remove(QStringLiteral("CeTest/InstrumentReplyMs"));
 }
 
 TEST(DataqModuleExchange, AMissingDeviceSaysThePortDidNotOpenAndKeepsTheNumber) {

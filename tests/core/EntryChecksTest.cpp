@@ -97,6 +97,56 @@ TEST(EntryChecks, FirstProblemExemptsWhatTheSensorHoldsAndRaisesAShortMinimum) {
     EXPECT_TRUE(FirstEntryProblem(values, held, c)->startsWith("Distance must be >= "));
 }
 
+// Factory values (4.00 in) with the close-target check off are below the minimum that check
+// sets; changing an unrelated value must not be blocked by them, nor the rules between boxes
+// dropped for them.
+TEST(EntryChecks, AHeldDistanceIsNotHeldToALimitThatHangsOnAnotherBox) {
+    const EntryContext c = Context150();
+    EditedParameters held;
+    held.range1 = 512;
+    held.range2 = 12288;
+    held.closeSetpoint = 512;
+    held.farSetpoint = 12288;
+    held.userSpecMaxRange = 12288;
+    held.output2 = 10000;
+    held.noEchoOutput = 10250;
+    held.pingInterval = EditValues::PingInterval(20.0, c.record.nSecPerT1Tick);
+    held.noEchoTimeout = 1;
+    held.manualTemperature = 143;
+    held.threshTime = {500, 1000, 1500};
+    held.spThreshTime = {500, 1000, 1500};
+    held.gainSwitchUsecLp = 1000;
+    held.gainSwitchUsecSp = 500;
+    held.lockOutLp = 500;
+    held.lockoutSpTemp = {20, 20, 20};
+    held.hysteresis = 5;
+    held.enhancedCloseTargetCheck = false;
+    ASSERT_GT(DistanceLowerLimit(c.record, false), 512) << "the case needs a held value below it";
+
+    EditedParameters values = held;
+    values.hysteresis = 7;
+    EXPECT_EQ(FirstEntryProblem(values, held, c), std::nullopt);
+    values = held;
+    values.range2 = 12000;
+    EXPECT_EQ(FirstEntryProblem(values, held, c), std::nullopt);
+
+    // Typed anew, the same limit holds; and the rules between boxes still hold for held values.
+    values = held;
+    values.closeSetpoint = 510;
+    ASSERT_TRUE(FirstEntryProblem(values, held, c));
+    EXPECT_TRUE(FirstEntryProblem(values, held, c)->startsWith("Distance must be >= "));
+    values = held;
+    values.range2 = 512;
+    EXPECT_EQ(FirstEntryProblem(values, held, c),
+              QStringLiteral("Distances in the linear mode must not be equal."));
+    values = held;
+    values.farSetpoint = 800; // the held close setpoint is no longer below far - 40 %
+    values.hysteresis = 40;
+    EXPECT_EQ(
+        FirstEntryProblem(values, held, c),
+        QStringLiteral("Close Setpoint must be < Far Setpoint - (Far Setpoint X Hysteresis/100)."));
+}
+
 TEST(RecalledParameters, BitsOfTheDigitalOutputsAndYesNoBytesGoInAsTheWindowTakesThem) {
     const SensorDependentValues record = OndoModule::SetSensorDependentValues(102, 72, 1);
     EditedParameters v;

@@ -126,6 +126,69 @@ TEST_F(FactoryBusTools, TheScopeCaptureReadsTheBlocksTheSensorSends) {
     EXPECT_TRUE(factory->lblScopeBytes->text().startsWith(QStringLiteral("320 bytes (4 blocks)")));
 }
 
+TEST_F(FactoryBusTools, EverySweepMeasuresPreparedAndReportsWhatTheSensorHolds) {
+    OpenFactory(kOneSensor);
+    factory->opThresh[3]->setChecked(true);
+    Click(factory->cmdMeasure);
+    ASSERT_EQ(sim->Eeprom(1)[94], 1);
+    // Between two sweeps the sensor is put back in its own ways: internal triggering, and a
+    // second threshold as an image load would leave it.
+    Click(factory->cmdAllTriggersInternal);
+    ASSERT_EQ(sim->Eeprom(1)[94], 0);
+    sim->SetEepromByte(1, 31, 7);
+    sim->SetEepromByte(1, 91, 3);
+    Click(factory->cmdMeasure);
+    EXPECT_EQ(sim->Eeprom(1)[94], 1) << "the second sweep ran in software trigger mode";
+    EXPECT_EQ(sim->Eeprom(1)[31], 0);
+    EXPECT_EQ(sim->Eeprom(1)[91], 0);
+    const QStringList report =
+        Messages().filter(QStringLiteral("Threshold sweep on ID Tag 1 ended"));
+    ASSERT_EQ(report.size(), 2);
+    EXPECT_TRUE(report.last().contains(QStringLiteral("software trigger mode on")));
+    EXPECT_TRUE(report.last().contains(QStringLiteral("Thresh2 0")));
+    EXPECT_TRUE(report.last().contains(QStringLiteral("AverageLen 0")));
+    EXPECT_TRUE(report.last().contains(QStringLiteral("Thresh1 %1").arg(sim->Eeprom(1)[30])));
+}
+
+TEST_F(FactoryBusTools, TheScopeCaptureNeverWritesOverASettingAndSilencesTheOtherSensors) {
+    OpenFactory(QStringLiteral(
+        R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "48 in", "strength": 60},
+                        {"id": 2, "code": 102, "firmware": 72, "target": "30 in", "strength": 60}]})"));
+    const auto before = sim->Eeprom(1);
+    const QString how = QStringLiteral(": type the stop-after-block address in the one-byte "
+                                       "write box.");
+    const struct {
+        const char* address;
+        QString text;
+    } refused[] = {
+        {"", QStringLiteral("The one-byte write box has no address") + how},
+        {"239", QStringLiteral("Address 239 holds PlusEnabled") + how},
+        {" 5", QStringLiteral("Address 5 holds RangeCal") + how},
+        {"6", QStringLiteral("Address 6 holds RangeCal") + how},
+        {"94", QStringLiteral("Address 94 holds SoftwareTriggerMode") + how},
+    };
+    factory->txtStopAfterBlock->setText(QStringLiteral("10"));
+    for (const auto& c : refused) {
+        factory->txtWriteEEAdr->setText(QString::fromLatin1(c.address));
+        Click(factory->cmdGetScopePlot);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Stop-After-Block Address | ") + c.text})
+            << c.address;
+        EXPECT_EQ(sim->FramesReceived(103), 0) << c.address;
+        EXPECT_EQ(sim->FramesReceived(100), 0) << c.address;
+    }
+    EXPECT_EQ(sim->Eeprom(1), before) << "no setting changed";
+
+    factory->txtWriteEEAdr->setText(QStringLiteral("26"));
+    factory->txtStopAfterBlock->setText(QStringLiteral("4"));
+    Click(factory->cmdGetScopePlot);
+    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_EQ(sim->FramesReceived(110), 2) << "the selected sensor deaf, then everyone silent";
+    EXPECT_EQ(sim->FramesReceived(100), 1);
+    EXPECT_TRUE(factory->lblScopeBytes->text().startsWith(QStringLiteral("320 bytes (4 blocks)")));
+    EXPECT_FALSE(Messages().filter(QStringLiteral("Wrote 4 at address 26; read back 4.")).isEmpty())
+        << "the write's own line stays in the message list";
+}
+
 TEST_F(FactoryBusTools, ATimerOrClickInsideAToolsWaitRunsAfterTheTool) {
     OpenFactory(kOneSensor);
     factory->cboCommand->setCurrentText(QStringLiteral("Status"));

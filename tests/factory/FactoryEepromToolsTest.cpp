@@ -4,7 +4,10 @@
 #include "FactoryWindowFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -174,6 +177,74 @@ TEST_F(FactoryEepromTools, AnImageFileProgramsItsValuesOrNothing) {
     factory->txtSettingsFilePath->setText(dir.filePath(QStringLiteral("none.txt")));
     Click(factory->btnLoadEeepromFromFile);
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Missing File | File Not Found")});
+}
+
+TEST_F(FactoryEepromTools, AnImageLoadCutOffByTheLinkSaysHowFarItCame) {
+    OpenFactory(kOneSensor);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int a = 150; a < 170; ++a)
+        f.write(QByteArrayLiteral("ADDRESS_") + QByteArray::number(a) + " = 7\r\n");
+    f.close();
+    factory->txtSettingsFilePath->setText(path);
+    // The converter is pulled out once a few values have gone to the sensor (the writes expect
+    // no answer, so only the port going away stops them).
+    std::thread unplug([&] {
+        while (sim->FramesReceived(103) < 4)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sim->Control(QStringLiteral("link unplug"));
+    });
+    Click(factory->btnLoadEeepromFromFile);
+    unplug.join();
+    const QString result = factory->LastResult();
+    static const QRegularExpression stopped(QStringLiteral("stopped after (\\d+) of 20 values"));
+    const QRegularExpressionMatch m = stopped.match(result);
+    ASSERT_TRUE(m.hasMatch()) << result.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 1);
+    EXPECT_LT(m.captured(1).toInt(), 20);
+    EXPECT_TRUE(result.contains(QStringLiteral("The sensor was not restarted")));
+    EXPECT_TRUE(Messages().contains(result)) << "the message list keeps it";
+    const QStringList boxes = Boxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("values were written")));
+}
+
+// The image, dump and sweep paths are chosen in file dialogs, as the settings files are; a
+// cancelled dialog leaves what was typed.
+TEST_F(FactoryEepromTools, FilePathsAreChosenInFileDialogs) {
+    OpenFactory(kOneSensor);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("bench image.txt"));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Hysteresis = 11\r\n");
+    f.close();
+    prompter.fileNames = {image};
+    Click(factory->btnBrowseImage);
+    EXPECT_EQ(factory->txtSettingsFilePath->text(), image);
+    Click(factory->btnLoadEeepromFromFile);
+    EXPECT_EQ(sim->Eeprom(1)[90], 11);
+
+    const QString dump = dir.filePath(QStringLiteral("dump.txt"));
+    prompter.fileNames = {dump};
+    Click(factory->btnBrowseDump);
+    EXPECT_EQ(factory->txtEepromDumpPath->text(), dump);
+    Click(factory->btnEepromDump);
+    EXPECT_TRUE(QFile::exists(dump));
+
+    prompter.fileNames = {dir.filePath(QStringLiteral("run.csv"))};
+    Click(factory->btnBrowseSweep);
+    EXPECT_EQ(factory->txtFilePath->text(), dir.filePath(QStringLiteral("run")));
+    EXPECT_EQ(factory->txtFilePath2->text(), QStringLiteral(".csv"));
+
+    prompter.fileNames = {QString()}; // cancelled
+    Click(factory->btnBrowseImage);
+    EXPECT_EQ(factory->txtSettingsFilePath->text(), image);
+    EXPECT_EQ(prompter.fileDialogs,
+              (QStringList{QStringLiteral("EEPROM Image File"), QStringLiteral("EEPROM Dump File"),
+                           QStringLiteral("Sweep File"), QStringLiteral("EEPROM Image File")}));
 }
 
 TEST_F(FactoryEepromTools, TheDumpNamesEveryByteAndReplacesTheFileWhole) {

@@ -94,6 +94,15 @@ TEST_F(EepromImageFileTest, AcceptedFilesGiveExactlyTheirValues) {
           {{QStringLiteral("IDTag"), 7}, {QStringLiteral("ManufacturingNumber"), 1234}}}},
         {"PingInterval = 1 # fastest\r\nADDRESS_255 = 255\r\nADDRESS_0 = 0\r\n",
          {{{"PingInterval", 1}}, {}, {{0, 0}, {255, 255}}}},
+        // What the fields hold on units in the field: an erased byte 24, an image taken with
+        // pinging off, a description in Latin-1 (or the same saved as UTF-8), a DEL character.
+        {"SelfHeatAdjDisabled = 255\r\nPingInterval = 0\r\n",
+         {{{"SelfHeatAdjDisabled", 255}, {"PingInterval", 0}}}},
+        {"UserDescription = \"Caf\xe9-\xb0"
+         "C\"\r\n",
+         {{}, QStringLiteral("Caf\u00e9-\u00b0C")}},
+        {"UserDescription = \"Caf\xc3\xa9\"\r\n", {{}, QStringLiteral("Caf\u00e9")}},
+        {"UserDescription = \"Tank\x7f\"\r\n", {{}, QStringLiteral("Tank\u007f")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -127,7 +136,6 @@ TEST_F(EepromImageFileTest, OneBadLineAnywhereRefusesTheWholeFile) {
         {"TemperatureCal = -129", "TemperatureCal = -129 is outside -128 to 127"},
         {"SerNum = 99999999999999999999", "SerNum = 99999999999999999999 is outside"},
         {"SerNum = -1", "SerNum = -1 is outside 0 to 2147483647"},
-        {"PingInterval = 0", "PingInterval = 0 is outside 1 to 2147483647"},
         {"Lockout = 70000", "Lockout = 70000 is outside 0 to 65535"},
         {"Thresh1 = 20", "Thresh1 = 20 is outside 0 to 19"},
         {"Thresh4SP = 25", "Thresh4SP = 25 is outside 0 to 19"},
@@ -143,7 +151,8 @@ TEST_F(EepromImageFileTest, OneBadLineAnywhereRefusesTheWholeFile) {
         {"UserDescription = \"", "UserDescription: the quoted text has no closing \""},
         {"UserDescription = \"123456789012345678901234567890123\"",
          "UserDescription has 33 characters; the sensor keeps 32"},
-        {"UserDescription = \"Tank\x7f\"", "UserDescription may hold printable characters only"},
+        {"UserDescription = \"5\xe2\x82\xac\"", "UserDescription may hold Latin-1 characters only"},
+        {"SelfHeatAdjDisabled = 256", "SelfHeatAdjDisabled = 256 is outside 0 to 255"},
         {"ADDRESS_256 = 1", "ADDRESS_256 does not name an EEPROM address (0 to 255)"},
         {"ADDRESS_ = 1", "ADDRESS_ does not name an EEPROM address"},
         {"address_x1 = 1", "address_x1 does not name an EEPROM address"},

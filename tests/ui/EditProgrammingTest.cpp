@@ -198,6 +198,20 @@ TEST_F(EditProgramming, ARejectedEntryStopsProgrammingBeforeAnyWrite) {
     EXPECT_TRUE(w.Editor().InEditMode());
 }
 
+// Factory distances (4.00 in) with the close-target check off are below the minimum that
+// setting asks of a new distance; the sensor holds them and nobody touched them, so changing
+// another value programs.
+TEST_F(EditProgramming, HeldDistancesBelowTheMinimumOfTheCheckOffDoNotBlockAnotherChange) {
+    frmMain& w = OpenOn(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
+        "eeprom": {"73": 0, "74": 2, "81": 0, "82": 2, "105": 0}}]})");
+    ASSERT_FALSE(w.chkECTC->isChecked());
+    TypeAndLeave(w.txtHysteresis, "7");
+    w.cmdProgramSettings->click();
+    ASSERT_TRUE(WaitForMessage("Programming complete")) << Messages().join("\n").toStdString();
+    EXPECT_EQ(sim->Eeprom(1)[90], 7);
+    EXPECT_EQ(sim->Eeprom(1)[73] + 256 * sim->Eeprom(1)[74], 512) << "kept as the sensor held it";
+}
+
 TEST_F(EditProgramming, ALinkErrorWhileProgrammingIsLostCommunication) {
     frmMain& w = OpenOn(kSensor);
     TypeAndLeave(w.txtSampleRate, "8");

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProgressBar>
 #include <QSettings>
 
@@ -147,7 +149,8 @@ TEST_F(FirmwareProgramming, AFailureADeadToolAndASilentToolLeaveTheWindowUsable)
     } cases[] = {
         {{{"KESTA_BOOTLOADER_FAIL_AT", "40"}}, 0, ""},
         {{{"KESTA_BOOTLOADER_DIE_AT", "40"}}, 0, "The firmware tool ended without saying"},
-        {{{"KESTA_BOOTLOADER_START_DELAY_MS", "60000"}}, 2, "The firmware tool gave no result"},
+        // Not killed: it starts (and ends) by itself a few seconds later.
+        {{{"KESTA_BOOTLOADER_START_DELAY_MS", "5000"}}, 1, "The firmware tool gave no result"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -174,6 +177,49 @@ TEST_F(FirmwareProgramming, AFailureADeadToolAndASilentToolLeaveTheWindowUsable)
         window.reset();
         sim.reset();
     }
+}
+
+// A slow but healthy transfer that keeps reporting progress is followed past the time limit,
+// which counts from the last new value the tool reported.
+TEST_F(FirmwareProgramming, AToolStillReportingProgressIsFollowedPastTheLimit) {
+    // About eight seconds of transfer, reported every 80 ms: twice the limit, while the reported
+    // value never stays the same for long (the tool's own start gets the limit too).
+    SetToolEnvironment({{"KESTA_BOOTLOADER_PACE_MS", "80"}});
+    Store().setValue(QStringLiteral("Bootloader/TimeLimitSeconds"), 4);
+    frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72}]})"));
+    prompter.asked.clear();
+    Program([&] { w.ProgramFirmware(); },
+            [&] {
+                return Messages().contains("Sensor was successfully programmed.") ||
+                       Messages().contains("SENSOR FIRMWARE NOT PROGRAMMED.");
+            });
+    EXPECT_TRUE(Messages().contains("Sensor was successfully programmed."))
+        << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompter.asked.isEmpty())
+        << (prompter.asked.isEmpty() ? std::string() : prompter.asked.last().text.toStdString());
+    Store().remove(QStringLiteral("Bootloader/TimeLimitSeconds"));
+}
+
+// A store that cannot be written would keep last run's result for the first poll to read.
+TEST_F(FirmwareProgramming, AStoreThatCannotBeWrittenStopsBeforeTheToolStarts) {
+    frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72}]})"));
+    ASSERT_TRUE(WaitUntil([&] { return !w.App().Bus().Busy(); }));
+    const QString path = Store().fileName();
+    // A folder where the store's file belongs: nothing can be written there, not even by root.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    prompter.asked.clear();
+    sim->ResetCounters();
+    w.ProgramFirmware();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.asked.isEmpty(); }));
+    EXPECT_EQ(prompter.asked[0].title, "Problem Programming Firmware");
+    EXPECT_TRUE(prompter.asked[0].text.startsWith("The settings store"))
+        << prompter.asked[0].text.toStdString();
+    EXPECT_TRUE(prompter.asked[0].text.contains("was not started"));
+    EXPECT_FALSE(Messages().contains("Sensor was successfully programmed."));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(Progress()->isVisible());
+    QDir(path).removeRecursively();
 }
 
 // A sensor with firmware is reflashed; a poll tick and a menu click inside the wait start

@@ -8,6 +8,7 @@
 #include "waveform/TraceSetup.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -154,6 +155,24 @@ TEST_F(ViewerCapture, EachFrequencyAndLayoutCapturesEveryTraceAndDrawsTheEchoAtT
     }
     // Full-strength echoes saturate the detector: the read-out must have said so somewhere.
     EXPECT_GE(railedEchoes, 1);
+}
+
+// Extended Range is a factory view: offered only in factory mode.
+TEST_F(ViewerCapture, ExtendedRangeIsOfferedInFactoryModeOnly) {
+    for (const bool factory : {false, true}) {
+        SCOPED_TRACE(factory ? "factory mode" : "user mode");
+        OpenOn(QStringLiteral(R"({"id": 1, "code": 101, "firmware": 72, "target": "80 in"})"), 1,
+               factory ? QStringList{QStringLiteral("/5206839174")} : QStringList{});
+        ASSERT_EQ(Options().factoryMode, factory);
+        ASSERT_TRUE(Viewer([&](frmAcousticSignal& v) {
+            EXPECT_EQ(v.mnuExtendedRange->isVisible(), factory);
+            const QMenu* view = v.findChild<QMenu*>(QStringLiteral("mnuView"));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->menuAction()->isVisible(), factory);
+        }));
+        window.reset();
+        sim.reset();
+    }
 }
 
 TEST_F(ViewerCapture, ZoomAndExtendedRangeRedrawWhatTheSharedArithmeticSays) {

@@ -29,12 +29,12 @@ public:
     };
 
     // A bus of the given sensors (JSON array entries), searched from ID tag 1 to lastID and
-    // shown: sensor 1 selected.
-    frmMain& OpenOn(const QString& sensors, int lastID = 1) {
+    // shown: sensor 1 selected. arguments: the program's command line.
+    frmMain& OpenOn(const QString& sensors, int lastID = 1, const QStringList& arguments = {}) {
         QFile::remove(trace()); // the simulator appends to it
         StartBus(QStringLiteral(R"({"sensors": [%1]})").arg(sensors), trace());
         StoreRange(1, lastID, 1);
-        frmMain& w = Open();
+        frmMain& w = Open(arguments);
         w.show();
         EXPECT_TRUE(WaitUntil([&] {
             return SearchDone() && w.CurrentIDTag() == 1 && w.tmrUpdateStatus->isActive() &&
@@ -95,7 +95,6 @@ public:
             points.append(QPointF(r.Distance, r.SignalVolts));
         return points;
     }
-
 
     // As the main window's, with the counters reset here.
     void WhenBusSees(int command, std::function<void()> action) {

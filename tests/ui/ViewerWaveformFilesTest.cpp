@@ -144,12 +144,13 @@ TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenCh
             const char* name;
             QByteArray bytes;
             bool binary;
+            bool cutShort; // a binary file that breaks off: it could not be read whole
         } cases[] = {
-            {"empty.plot", QByteArray(), false},
-            {"truncated.plot", good.left(3000), true},
-            {"wrongcode.plot", wrongCode, true},
-            {"text.plot", QByteArray("a file\r\nof something else\r\n"), false},
-            {"zerotail.plot", good + QByteArray("\0\1\2", 3), true},
+            {"empty.plot", QByteArray(), false, false},
+            {"truncated.plot", good.left(3000), true, true},
+            {"headonly.plot", good.left(100), true, true},
+            {"wrongcode.plot", wrongCode, true, false},
+            {"text.plot", QByteArray("a file\r\nof something else\r\n"), false, false},
         };
         for (const auto& bad : cases) {
             SCOPED_TRACE(bad.name);
@@ -158,7 +159,9 @@ TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenCh
             prompter.fileNames = {TempPath(bad.name)};
             v.mnuRecallData->trigger();
             ASSERT_EQ(prompter.asked.size(), 1);
-            EXPECT_EQ(prompter.asked[0].title, "Recall Ultrasonic Data Error - Recall File");
+            EXPECT_EQ(prompter.asked[0].title,
+                      bad.cutShort ? QStringLiteral("Recall Ultrasonic Data Error - Reading File..")
+                                   : QStringLiteral("Recall Ultrasonic Data Error - Recall File"));
             const QString expected =
                 QStringLiteral("The file \"%1\" cannot be interpreted. It may not be %2")
                     .arg(TempPath(bad.name),
@@ -172,6 +175,27 @@ TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenCh
             EXPECT_FALSE(v.Recalled().has_value());
             EXPECT_TRUE(v.mnuSaveData->isEnabled()) << "the capture on show can still be saved";
         }
+    }));
+}
+
+TEST_F(ViewerWaveformFiles, ACommentTailWithANulCharacterIsRecalledAndTheDropIsSaid) {
+    OpenOn(QStringLiteral(R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})"));
+    ASSERT_TRUE(Viewer([&](frmAcousticSignal& v) {
+        ASSERT_TRUE(FirstCapture(v));
+        prompter.fileNames = {TempPath("good")};
+        v.mnuSaveData->trigger();
+        const QByteArray good = Bytes(TempPath("good.plot"));
+        ASSERT_EQ(good.size(), 3460);
+        ASSERT_TRUE(WriteBytes(TempPath("nul.plot"), good + QByteArray("Tank\0 4", 7)));
+        prompter.asked.clear();
+        prompter.fileNames = {TempPath("nul.plot")};
+        v.mnuRecallData->trigger();
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        ASSERT_TRUE(v.Recalled().has_value());
+        EXPECT_EQ(v.txtUserComments->toPlainText(), "Tank 4");
+        EXPECT_TRUE(v.lblCaptureStatus->text().contains("NUL character(s) in the comments were "
+                                                        "dropped"))
+            << v.lblCaptureStatus->text().toStdString();
     }));
 }
 

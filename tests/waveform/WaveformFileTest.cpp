@@ -711,11 +711,7 @@ TEST(WaveformFileRefusal, BytesThatAreNoWaveformFile) {
         {"comment tail over 65535 bytes", Format5File150(QByteArray(65536, 'c'))},
         {"a tail too long to save again with CR LF line breaks",
          Format5File150(QByteArray(32768, '\n'))},
-        {"zero byte in the comment tail", Format5File150(QByteArray("ab\0c", 4))},
-        {"zero byte in a format 4 tail", Format4File(141, 50, QByteArray(1, '\0'))},
         {"sample abc", TextWithSamples({" 4 ", "abc", " 7 "})},
-        {"sample 256", TextWithSamples({" 4 ", " 256 "})},
-        {"sample -1", TextWithSamples({"-1 ", " 4 "})},
         {"sample 4.5", TextWithSamples({" 4.5 "})},
         {"a blank line among the samples", TextWithSamples({" 4 ", "", " 7 "})},
         {"no samples", TextWithSamples({})},
@@ -725,12 +721,63 @@ TEST(WaveformFileRefusal, BytesThatAreNoWaveformFile) {
         {"a head line without =", TextWithLine("Model = X-510/150", "Model X-510/150")},
         {"a tail line without =", TextWithLine("firmware version =  25", "firmware version 25")},
         {"a threshold that is none", TextWithLine("Thresh3 =  5 ", "Thresh3 = high")},
-        {"a threshold beyond a byte", TextWithLine("Thresh1 =  13 ", "Thresh1 =  256 ")},
     };
     for (const auto& c : cases) {
         QString why;
         EXPECT_FALSE(ParseWaveformFile(c.bytes, &why)) << c.name;
         EXPECT_FALSE(why.isEmpty()) << c.name;
+    }
+}
+
+// Details that do not stop a file being drawn are mended, and the mending is said; a file
+// older programs or other tools wrote is not lost over them.
+TEST(WaveformFileRecall, DetailsThatCanBeDrawnAreMendedAndSaid) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* note;
+    } cases[] = {
+        {"zero byte in the comment tail", Format5File150(QByteArray("ab\0c", 4)),
+         "1 NUL character(s) in the comments were dropped."},
+        {"zero byte in a format 4 tail", Format4File(141, 50, QByteArray(1, '\0')),
+         "1 NUL character(s) in the comments were dropped."},
+        {"sample 256", TextWithSamples({" 4 ", " 256 "}), "outside 0 to 255, and is shown as 255."},
+        {"sample -1", TextWithSamples({"-1 ", " 4 "}), "outside 0 to 255, and is shown as 0."},
+        {"a threshold beyond a byte", TextWithLine("Thresh1 =  13 ", "Thresh1 =  256 "),
+         "Thresh1 was 256, outside 0 to 255, and is shown as 255."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        QStringList notes;
+        const auto file = ParseWaveformFile(c.bytes, &why, &notes);
+        ASSERT_TRUE(file) << why.toStdString();
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes[0].endsWith(QLatin1String(c.note))) << notes[0].toStdString();
+        EXPECT_FALSE(file->Comments.contains(QChar(0)));
+    }
+    QStringList notes;
+    const auto five = ParseWaveformFile(Format5File150(QByteArray("ab\0c", 4)), nullptr, &notes);
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->Comments, QStringLiteral("abc"));
+    const auto samples = ParseWaveformFile(TextWithSamples({"-1 ", " 4 ", " 300 "}));
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(samples->Traces[0], (std::vector<uint8_t>{0, 4, 255}));
+}
+
+// A temperature count one byte cannot carry is refused, not stored as 255: the recalled file's
+// distance axis would be worked out for another temperature.
+TEST(WaveformFileRefusal, ATemperatureAboveOneByteIsNotClampedIntoTheFile) {
+    WaveformFile file = BinaryContent(5, 102, 65, 4, 800);
+    file.TemperatureValue = 254.4;
+    const auto kept = WaveformFileBytes(file, QStringLiteral("/data/x.plot"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(static_cast<uint8_t>(kept->at(3 + 256)), 254);
+    for (double count : {255.5, 262.0, 1000.0}) {
+        file.TemperatureValue = count;
+        QString why;
+        EXPECT_FALSE(WaveformFileBytes(file, QStringLiteral("/data/x.plot"), &why)) << count;
+        EXPECT_TRUE(why.contains(QStringLiteral("255"))) << why.toStdString();
     }
 }
 

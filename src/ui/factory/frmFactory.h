@@ -81,6 +81,10 @@ public:
     QPushButton* btnEepromDump = nullptr;
     QLineEdit* txtSettingsFilePath = nullptr;
     QPushButton* btnLoadEeepromFromFile = nullptr;
+    // file dialogs for the typed paths
+    QPushButton* btnBrowseDump = nullptr;
+    QPushButton* btnBrowseImage = nullptr;
+    QPushButton* btnBrowseSweep = nullptr;
     // serial number, Plus marker, crowbar
     QLineEdit* txtIDforSN = nullptr;
     QLineEdit* txtSN = nullptr;
@@ -186,6 +190,9 @@ private:
     void WriteMany(Sensor& s);
     void DumpEeprom(Sensor& s);
     void LoadImageFile();
+    void BrowseDumpFile();
+    void BrowseImageFile();
+    void BrowseSweepFile();
     void ProgramSerialNumber();
     void ChangePlus(bool on);
     void Crowbar(Sensor& s);
@@ -212,7 +219,7 @@ private:
     int ChosenEntry() const;
     void MeasureAll(Sensor& s);
     bool SaveSweepFile();
-    void ReportSweepChanges();
+    void ReportSweepChanges(Sensor& s);
     void GetScopePlot();
 
     frmMain& m_main;
@@ -227,6 +234,7 @@ private:
         std::array<int32_t, 4> thresh{};
     };
     std::optional<SweepOrigin> m_sweepOrigin;
+    static SweepOrigin ReadSweepSettings(Sensor& s);
     std::array<std::optional<QString>, 18> m_sweepRanges;
     QLineSeries* m_scopeSeries = nullptr;
 };

@@ -188,12 +188,16 @@ QWidget* frmFactory::BuildEepromPage() {
     btnEepromDump = Button("btnEepromDump", tr("Dump EEPROM to File"));
     txtSettingsFilePath = Named(new QLineEdit, "txtSettingsFilePath");
     btnLoadEeepromFromFile = Button("btnLoadEeepromFromFile", tr("Load EEPROM from File"));
+    btnBrowseDump = Button("btnBrowseDump", tr("Browse..."));
+    btnBrowseImage = Button("btnBrowseImage", tr("Browse..."));
     files->addWidget(new QLabel(tr("Dump file:")), 0, 0);
     files->addWidget(txtEepromDumpPath, 0, 1);
-    files->addWidget(btnEepromDump, 0, 2);
+    files->addWidget(btnBrowseDump, 0, 2);
+    files->addWidget(btnEepromDump, 0, 3);
     files->addWidget(new QLabel(tr("Image file:")), 1, 0);
     files->addWidget(txtSettingsFilePath, 1, 1);
-    files->addWidget(btnLoadEeepromFromFile, 1, 2);
+    files->addWidget(btnBrowseImage, 1, 2);
+    files->addWidget(btnLoadEeepromFromFile, 1, 3);
     files->setColumnStretch(1, 1);
     grid->addWidget(Group(tr("EEPROM Files"), files), 2, 0, 1, 2);
 
@@ -387,6 +391,8 @@ QWidget* frmFactory::BuildSweepPage() {
     file->addWidget(txtFilePath, 1);
     file->addWidget(txtFilePath1);
     file->addWidget(txtFilePath2);
+    btnBrowseSweep = Button("btnBrowseSweep", tr("Browse..."));
+    file->addWidget(btnBrowseSweep);
     file->addWidget(chkAutoIncr);
     sweep->addLayout(file, 11, 0, 1, 4);
     sweep->setRowStretch(12, 1);

@@ -30,6 +30,9 @@ void frmFactory::ConnectTools() {
     onSensor(cmdWriteManyEE, QStringLiteral("Write 200-211"), [this](Sensor& s) { WriteMany(s); });
     onSensor(btnEepromDump, QStringLiteral("Dump EEPROM"), [this](Sensor& s) { DumpEeprom(s); });
     connect(btnLoadEeepromFromFile, &QPushButton::clicked, this, [this] { LoadImageFile(); });
+    connect(btnBrowseDump, &QPushButton::clicked, this, [this] { BrowseDumpFile(); });
+    connect(btnBrowseImage, &QPushButton::clicked, this, [this] { BrowseImageFile(); });
+    connect(btnBrowseSweep, &QPushButton::clicked, this, [this] { BrowseSweepFile(); });
     connect(cmdProgramSN, &QPushButton::clicked, this, [this] {
         Job(QStringLiteral("Program Serial Number"), [this] { ProgramSerialNumber(); });
     });
@@ -94,7 +97,7 @@ void frmFactory::ConnectTools() {
                 MeasureAll(s);
             else
                 MeasureEntry(s, ChosenEntry());
-            ReportSweepChanges();
+            ReportSweepChanges(s);
             if (save)
                 SaveSweepFile();
         });

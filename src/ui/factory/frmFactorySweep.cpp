@@ -2,14 +2,17 @@
 
 #include "base/Prompter.h"
 #include "base/TextFile.h"
+#include "base/Wait.h"
 #include "core/DisplayTables.h"
 #include "core/RawEepromWrite.h"
+#include "core/ScopeBlockAddress.h"
 #include "core/ThresholdSweep.h"
 #include "core/UserSelections.h"
 #include "link/SensorCommunication.h"
 #include "sensor/Sensor.h"
 #include "ui/factory/frmFactory.h"
 #include "ui/main/frmMain.h"
+#include "waveform/OnlineCapture.h"
 
 #include <QChart>
 #include <QCheckBox>
@@ -43,13 +46,23 @@ int frmFactory::ChosenEntry() const {
     return 0;
 }
 
+frmFactory::SweepOrigin frmFactory::ReadSweepSettings(Sensor& s) {
+    SweepOrigin now;
+    now.softwareTrigger = s.SoftwareTriggerMode();
+    now.averageLen = s.AverageLen();
+    now.thresh = {s.Thresh1(), s.Thresh2(), s.Thresh3(), s.Thresh4()};
+    return now;
+}
+
 void frmFactory::PrepareSweep(Sensor& s) {
-    if (m_sweepOrigin)
+    // Checked before every sweep: since the last one, the crowbar, an image load, the bus-wide
+    // trigger buttons or a new ID tag may have put the sensor back in its own ways.
+    const SweepOrigin now = ReadSweepSettings(s);
+    if (!m_sweepOrigin)
+        m_sweepOrigin = now;
+    if (now.softwareTrigger && now.averageLen == 0 && now.thresh[1] == 0 && now.thresh[2] == 0 &&
+        now.thresh[3] == 0)
         return;
-    SweepOrigin origin;
-    origin.softwareTrigger = s.SoftwareTriggerMode();
-    origin.averageLen = s.AverageLen();
-    origin.thresh = {s.Thresh1(), s.Thresh2(), s.Thresh3(), s.Thresh4()};
     // Pings on demand, one echo each, and only the first threshold deciding.
     s.SetSoftwareTriggerMode(true);
     s.SetAverageLen(0);
@@ -57,7 +70,6 @@ void frmFactory::PrepareSweep(Sensor& s) {
     s.SetThresh3(0);
     s.SetThresh4(0);
     s.Boot();
-    m_sweepOrigin = origin;
 }
 
 void frmFactory::MeasureEntry(Sensor& s, int entry) {
@@ -77,19 +89,20 @@ void frmFactory::MeasureAll(Sensor& s) {
         MeasureEntry(s, i);
 }
 
-void frmFactory::ReportSweepChanges() {
+void frmFactory::ReportSweepChanges(Sensor& s) {
     if (!m_sweepOrigin)
         return;
     const SweepOrigin& o = *m_sweepOrigin;
+    // What the sensor holds now, read back: never what the sweep meant to leave.
+    const SweepOrigin now = ReadSweepSettings(s);
     QStringList changed;
-    changed << QStringLiteral("software trigger mode on (was %1)").arg(OnOff(o.softwareTrigger));
-    changed << QStringLiteral("AverageLen 0 (was %1)").arg(o.averageLen);
-    changed << QStringLiteral("Thresh1 %1 (was %2)")
-                   .arg(ThresholdSweep::IndexOf(ChosenEntry()))
-                   .arg(o.thresh[0]);
-    for (int i = 1; i < 4; ++i)
-        changed << QStringLiteral("Thresh%1 0 (was %2)")
+    changed << QStringLiteral("software trigger mode %1 (was %2)")
+                   .arg(OnOff(now.softwareTrigger), OnOff(o.softwareTrigger));
+    changed << QStringLiteral("AverageLen %1 (was %2)").arg(now.averageLen).arg(o.averageLen);
+    for (int i = 0; i < 4; ++i)
+        changed << QStringLiteral("Thresh%1 %2 (was %3)")
                        .arg(i + 1)
+                       .arg(now.thresh[static_cast<size_t>(i)])
                        .arg(o.thresh[static_cast<size_t>(i)]);
     m_main.Message1(QStringLiteral("Threshold sweep on ID Tag %1 ended; the sensor keeps the "
                                    "sweep's settings: %2.")
@@ -141,9 +154,17 @@ void frmFactory::GetScopePlot() {
     const bool shortPing = chkShortPing->isChecked();
     const bool highGain = chkHighGain->isChecked();
     SensorJob(QStringLiteral("Get Scope Plot"), [this, blocks, shortPing, highGain](Sensor& s) {
+        // The count goes to the stop-after-block address typed in the one-byte write box; a box
+        // still naming a setting (the Plus marker, RangeCal...) must not have it overwritten.
+        if (const auto refusal =
+                CheckStopAfterBlockAddress(txtWriteEEAdr->text(), s.SensorCode(), s.FWVersion())) {
+            Refuse(*refusal);
+            return;
+        }
         // The sensor learns the block count through the one-byte write tool, with all its checks.
         if (!WriteRaw(s, txtWriteEEAdr, txtStopAfterBlock, 1))
             return;
+        m_main.Message1(LastResult());
         // A sensor asked for more blocks than its waveform has sends the whole waveform.
         int whole = 0;
         int timeoutMs = 0;
@@ -151,8 +172,10 @@ void frmFactory::GetScopePlot() {
         if (SensorCommunication::AcousticTransfer(s.ModelFreq(), s.LowVoltage(), &whole,
                                                   &timeoutMs))
             reading = std::min(blocks, whole / SensorCommunication::kAcousticBlockBytes);
+        // Captured as the viewer does: with other sensors on the bus, they are silenced first.
         const std::vector<uint8_t> bytes =
-            s.AcousticDataBlocks(shortPing, highGain, kScopeRetries, reading);
+            CaptureOnlineBlocks(s, m_main.App().Found().size() > 1, s.ModelFreq(), shortPing,
+                                highGain, kScopeRetries, reading, [] { ProcessEventsBriefly(); });
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(bytes.size()));
         for (size_t i = 0; i < bytes.size(); ++i)

@@ -27,6 +27,13 @@ constexpr int kStartTimeoutMs = 10000;
 constexpr int kSliceMs = 50;
 constexpr int kPermissionDenied = 70;
 
+// "10 minutes", "90 seconds": the limit as it was set.
+QString DurationText(int ms) {
+    const int seconds = ms / 1000;
+    return seconds % 60 == 0 ? QStringLiteral("%1 minutes").arg(seconds / 60)
+                             : QStringLiteral("%1 seconds").arg(seconds);
+}
+
 QString CountText(int count) {
     return count == 0 ? QStringLiteral("no") : QString::number(count);
 }
@@ -110,11 +117,20 @@ void FirmwareCommands::Run() {
         m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
         Failed(tr("The firmware tool ended without saying whether the sensor was programmed."));
         break;
-    case Outcome::TimedOut:
+    case Outcome::Silent: {
+        // Killing a tool half-way through a transfer would leave a half-programmed unit.
+        const QString text =
+            tr("The firmware tool gave no result and reported no progress for %1. The program "
+               "stopped waiting for it but left it running.\nDo not remove power from the sensor "
+               "until the tool has closed.\nCycle the sensor power after that and search again.")
+                .arg(DurationText(BootloaderTool::TimeLimitMs()));
         m_window.Message1(QStringLiteral("SENSOR FIRMWARE NOT PROGRAMMED."));
-        Failed(tr("The firmware tool gave no result within %1 minutes and was stopped.")
-                   .arg(BootloaderTool::TimeLimitMs() / 60000.0, 0, 'f', 1));
+        m_window.Message1(tr("The firmware tool still runs: do not remove power from the sensor "
+                             "until it has closed."));
+        Prompter::Current().Ask(QStringLiteral("Program Firmware"), text, Prompter::Buttons::Ok,
+                                Prompter::Icon::Warning);
         break;
+    }
     case Outcome::NotStarted:
     case Outcome::Abandoned:
         break;
@@ -131,13 +147,27 @@ FirmwareCommands::Outcome FirmwareCommands::RunTool() {
                                  "the tool in place is used.")
                                   .arg(error));
     }
+    // The tool's result is read from the store: a "0" that did not reach it would leave last
+    // run's result there, and a unit the tool never touched would read as programmed.
+    Selections().BootloaderCode = QStringLiteral("0");
+    QString storeError;
+    if (!SaveUserSelections(Selections(), &storeError) ||
+        GetUserSelections().BootloaderCode != QLatin1String("0")) {
+        if (storeError.isEmpty())
+            storeError = tr("The settings store did not keep the value written to it.");
+        Prompter::Current().Ask(QStringLiteral("Problem Programming Firmware"),
+                                storeError +
+                                    tr("\nThe firmware tool reports its result there, so it was "
+                                       "not started. The sensor was not touched."),
+                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        m_window.Message1(tr("Firmware not programmed: the settings store could not be written."));
+        return Outcome::NotStarted;
+    }
     m_window.StopStatusTimer();
     try {
         m_window.App().Link().CloseCommPort();
     } catch (const KestaError&) {
     }
-    Selections().BootloaderCode = QStringLiteral("0");
-    SaveUserSelections(Selections());
     const QStringList arguments =
         BootloaderTool::Arguments(m_window.CommPort(), Options().factoryMode);
 
@@ -161,22 +191,28 @@ FirmwareCommands::Outcome FirmwareCommands::RunTool() {
     ShowProgress(0);
     m_progress->show();
     const Outcome outcome = Follow(tool);
-    if (outcome == Outcome::Abandoned) {
-        // The program is closing: a tool half-way through a transfer is left to finish it.
-        (void)owned.release();
-    }
+    // The program is closing, or the tool stopped reporting: a tool half-way through a transfer
+    // is left to finish it.
+    if (outcome == Outcome::Abandoned || outcome == Outcome::Silent)
+        LeaveRunning(std::move(owned));
     return outcome;
 }
 
 FirmwareCommands::Outcome FirmwareCommands::Follow(QProcess& tool) {
     using Kind = BootloaderTool::Report::Kind;
-    QElapsedTimer clock;
-    clock.start();
+    // The limit runs from the last new value the tool reported (or from its start).
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    QString lastCode = Selections().BootloaderCode;
     const int limit = BootloaderTool::TimeLimitMs();
     int interval = kStartPollMs;
     for (;;) {
         const bool running = WaitWhileRunning(tool, interval);
         Selections() = GetUserSelections();
+        if (Selections().BootloaderCode != lastCode) {
+            lastCode = Selections().BootloaderCode;
+            sinceChange.restart();
+        }
         const BootloaderTool::Report report =
             BootloaderTool::ReadReport(Selections().BootloaderCode);
         if (report.kind == Kind::Programmed)
@@ -190,11 +226,8 @@ FirmwareCommands::Outcome FirmwareCommands::Follow(QProcess& tool) {
         interval = BootloaderTool::NextPollMs(interval, report);
         if (!running)
             return Outcome::Ended;
-        if (clock.elapsed() > limit) {
-            tool.kill();
-            tool.waitForFinished(kStartTimeoutMs);
-            return Outcome::TimedOut;
-        }
+        if (sinceChange.elapsed() > limit)
+            return Outcome::Silent;
     }
 }
 
@@ -207,6 +240,18 @@ bool FirmwareCommands::WaitWhileRunning(QProcess& tool, int ms) {
         WaitMs(kSliceMs, true);
     }
     return tool.state() != QProcess::NotRunning;
+}
+
+void FirmwareCommands::LeaveRunning(std::unique_ptr<QProcess> tool) {
+    // Kept reachable (not leaked) and never destroyed while it runs: destroying a QProcess kills
+    // its process. One that ends while the program still runs is tidied away.
+    static auto* const leftRunning = new QList<QProcess*>;
+    QProcess* p = tool.release();
+    leftRunning->append(p);
+    QObject::connect(p, &QProcess::finished, p, [p] {
+        leftRunning->removeOne(p);
+        p->deleteLater();
+    });
 }
 
 void FirmwareCommands::ShowProgress(int percent) {

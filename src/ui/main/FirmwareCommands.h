@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class frmMain;
 class QLabel;
@@ -24,13 +25,15 @@ public:
     void RemoveUSB();
 
     // How a run with the tool ended.
-    enum class Outcome { Programmed, Failed, NotStarted, Ended, TimedOut, Abandoned };
+    enum class Outcome { Programmed, Failed, NotStarted, Ended, Silent, Abandoned };
 
 private:
     void Run();
     Outcome RunTool();
     Outcome Follow(QProcess& tool);
     bool WaitWhileRunning(QProcess& tool, int ms);
+    // Lets go of a tool that is still running without killing it.
+    static void LeaveRunning(std::unique_ptr<QProcess> tool);
     void ShowProgress(int percent);
     void CheckErrorsAfterSearch();
     void Failed(const QString& why);

@@ -340,17 +340,18 @@ bool ParameterEditor::ValidateDistance(const Box& b) {
         *HeldFor(e) = counts;
         return true;
     }
-    const DistanceValues values{
-        w.m_range1,
-        w.m_range2,
-        w.m_closeSetpoint,
-        w.m_farSetpoint,
-        w.m_userMax,
-        EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()),
-        w.opLinearMode->isChecked(),
-        w.chkECTC->isChecked()};
-    const DistanceCheck check =
-        CheckDistance(static_cast<DistanceEntry>(b.number - 1), counts, values, context);
+    const DistanceValues values{w.m_range1,
+                                w.m_range2,
+                                w.m_closeSetpoint,
+                                w.m_farSetpoint,
+                                w.m_userMax,
+                                EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()),
+                                w.opLinearMode->isChecked(),
+                                w.chkECTC->isChecked()};
+    const auto entry = static_cast<DistanceEntry>(b.number - 1);
+    // The sensor's own value is not held to limits that hang on another box.
+    const bool held = m_heldKnown && counts == DistanceField(entry, m_held);
+    const DistanceCheck check = CheckDistance(entry, counts, values, context, held);
     if (check.problem) {
         QList<QWidget*> together;
         if (check.withPartners && (e == w.txtRange1 || e == w.txtRange2))
@@ -388,8 +389,7 @@ bool ParameterEditor::DistanceUntouched(const QLineEdit* e, int32_t counts) cons
         return counts == h.range2 && w.m_range1 == h.range1;
     if (e == w.txtCloseSetpoint)
         return counts == h.closeSetpoint && w.m_farSetpoint == h.farSetpoint &&
-               EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()) ==
-                   h.hysteresis;
+               EntryValue(Kind::Hysteresis, w.txtHysteresis->text(), Context()) == h.hysteresis;
     if (e == w.txtFarSetPoint)
         return counts == h.farSetpoint;
     return e == w.txtUserSpecMaxRange && counts == h.userSpecMaxRange;

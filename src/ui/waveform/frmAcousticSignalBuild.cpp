@@ -250,6 +250,9 @@ void frmAcousticSignal::BuildMenus() {
     mnuExtendedRange = Entry(view, "mnuExtendedRange", tr("&Extended Range"));
     mnuExtendedRange->setCheckable(true);
     mnuExtendedRange->setToolTip(tr("Draw every sample of a 95 kHz trace"));
+    // A factory view: outside factory mode neither the entry nor its menu is offered.
+    mnuExtendedRange->setVisible(Options().factoryMode);
+    view->menuAction()->setVisible(Options().factoryMode);
 
     // Dialogs never open inside a capture: they wait until it has ended.
     const auto whenFree = [this](const char* name, void (frmAcousticSignal::*fn)()) {

@@ -168,13 +168,17 @@ bool frmAcousticSignal::RecallFile(const QString& path) {
     QString why;
     const std::optional<QByteArray> bytes = ReadWaveformFileBytes(path, &why);
     std::optional<WaveformFile> file;
+    QStringList mended;
     if (bytes)
-        file = ParseWaveformFile(*bytes, &why);
+        file = ParseWaveformFile(*bytes, &why, &mended);
     if (!file) {
+        // A binary file that breaks off is a failure to read it, like a file that cannot be
+        // opened; anything else is one to interpret it.
+        const bool readFailure = !bytes || BinaryFileCutShort(*bytes);
         // What is on show stays: a file that cannot be read takes nothing away.
         Prompter::Current().Ask(
-            bytes ? QStringLiteral("Recall Ultrasonic Data Error - Recall File")
-                  : QStringLiteral("Recall Ultrasonic Data Error - Reading File.."),
+            readFailure ? QStringLiteral("Recall Ultrasonic Data Error - Reading File..")
+                        : QStringLiteral("Recall Ultrasonic Data Error - Recall File"),
             CannotInterpretMessage(QDir::toNativeSeparators(path), bytes.value_or(QByteArray())) +
                 QStringLiteral("\n\n") + why,
             Prompter::Buttons::Ok, Prompter::Icon::Warning);
@@ -182,6 +186,9 @@ bool frmAcousticSignal::RecallFile(const QString& path) {
     }
     Selections().LastFilePath = path;
     ShowRecalled(RecallWaveform(*file, Selections().TemperatureUnits != 0), path);
+    if (!mended.isEmpty())
+        lblCaptureStatus->setText(lblCaptureStatus->text() + QLatin1Char(' ') +
+                                  mended.join(QLatin1Char(' ')));
     return true;
 }
 
