@@ -2,6 +2,7 @@
 
 #include "CliCommon.h"
 #include "CliSession.h"
+#include "FinishingWrites.h"
 
 #include "core/ModelControls.h"
 #include "core/SensorProgrammer.h"
@@ -13,21 +14,27 @@ int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
     if (const std::optional<QString> problem = FirstEntryProblem(values, held, context))
         throw CliFailure{kExitUsage, *problem + QLatin1Char('\n') + nothing};
     const ModelControls controls = ModelControlsFor(context.record);
-    const ProgrammingResult result = session.Guard([&] {
-        return ProgramSensorParameters(s, values, controls,
-                                       [](const QString& line) { Console::ProgressLine(line); });
-    });
-    if (!result.refused.isEmpty())
-        throw CliFailure{kExitUsage,
-                         result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
-    if (!result.mismatches.isEmpty()) {
-        for (const ParameterMismatch& m : result.mismatches)
-            Console::Err(m.Message());
-        throw CliFailure{kExitSensor,
-                         QStringLiteral("Programming incomplete: program the sensor again")};
+    const FinishingWrites finishing(session.App().Link());
+    try {
+        const ProgrammingResult result = session.Guard([&] {
+            return ProgramSensorParameters(
+                s, values, controls, [](const QString& line) { Console::ProgressLine(line); });
+        });
+        if (!result.refused.isEmpty())
+            throw CliFailure{kExitUsage,
+                             result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
+        if (!result.mismatches.isEmpty()) {
+            for (const ParameterMismatch& m : result.mismatches)
+                Console::Err(m.Message());
+            throw CliFailure{kExitSensor,
+                             QStringLiteral("Programming incomplete: program the sensor again")};
+        }
+        Console::Err(QStringLiteral("Programming complete"));
+        return finishing.ExitCode(kExitOk);
+    } catch (CliFailure& f) {
+        f.code = finishing.ExitCode(f.code);
+        throw;
     }
-    Console::Err(QStringLiteral("Programming complete"));
-    return kExitOk;
 }
 
 QStringList DumpTable(const std::array<uint8_t, 256>& image) {
