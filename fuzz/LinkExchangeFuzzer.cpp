@@ -1,11 +1,14 @@
 // The link's side of an exchange: the frame it builds, and what it makes of whatever comes back
-// (echoes, short, long, foreign or corrupt answers, waveforms of any length).
+// (echoes, short, long, foreign, corrupt or late answers, waveforms of any length), time-outs and
+// retries included. The link runs on a virtual clock, so its waits cost no real time.
 //
 // Input: byte 0 says what to do (bits 0-1: 0 command and response, 1 waveform, 2 probe the wiring
 // first, then command and response; bit 2 single-wire; bit 3 low voltage; bits 4, 5 the waveform
 // options; bits 6-7 waveform retries), bytes 1-2 ID tag and command, 3-6 data (little-endian),
 // 7 data high, 8 frequency class (0 95, 1 140, 2 150, 3 210 kHz, otherwise taken as kHz). Then the
-// answers to the frames in turn, each a little-endian 16-bit length and that many bytes.
+// answers to the frames in turn, each a little-endian 16-bit word and bytes: the word's low 12 bits
+// are the byte count, its top 4 bits the answer's delay after the frame in steps of 8 ms (0 to
+// 120 ms, so an answer can come in time, late for its own time-out, or after the retry).
 
 #include "InputPort.h"
 
@@ -18,12 +21,18 @@ namespace {
 
 constexpr size_t kHeaderSize = 9;
 
-std::vector<std::vector<uint8_t>> Answers(const uint8_t* data, size_t size) {
-    std::vector<std::vector<uint8_t>> answers;
+constexpr int kDelayStepMs = 8;
+
+std::vector<InputPort::Answer> Answers(const uint8_t* data, size_t size) {
+    std::vector<InputPort::Answer> answers;
     size_t at = 0;
     while (at + 2 <= size) {
-        const size_t length = std::min<size_t>(data[at] | data[at + 1] << 8, size - at - 2);
-        answers.emplace_back(data + at + 2, data + at + 2 + length);
+        const unsigned word = data[at] | data[at + 1] << 8;
+        const size_t length = std::min<size_t>(word & 0xFFF, size - at - 2);
+        InputPort::Answer a;
+        a.delay = std::chrono::milliseconds((word >> 12) * kDelayStepMs);
+        a.bytes.assign(data + at + 2, data + at + 2 + length);
+        answers.push_back(std::move(a));
         at += 2 + length;
     }
     return answers;
@@ -45,6 +54,14 @@ void CheckWritten(const std::vector<uint8_t>& written) {
         if (written[f] != FrameCodec::kStartByte || written[f + 5] != sum % 256)
             abort();
     }
+}
+
+// Frames start at least the spacing apart, on the link's clock.
+void CheckSpacing(const std::vector<LinkClock::TimePoint>& starts) {
+    for (size_t i = 1; i < starts.size(); ++i)
+        if (starts[i] - starts[i - 1] <
+            std::chrono::milliseconds(SensorCommunication::kFrameSpacingMs))
+            abort();
 }
 
 // An accepted response is the frame the peer sent: addressed as asked, with a good checksum.
@@ -72,9 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t dataHigh = data[7];
     const int freq = FrequencyClass(data[8]);
 
-    auto owned = std::make_unique<InputPort>(Answers(data + kHeaderSize, size - kHeaderSize));
-    InputPort* port = owned.get();
-    SensorCommunication link(std::move(owned));
+    // One link for every run, as the program has one: a new one each time would spend most of
+    // the run setting up its traffic record. Only its frame spacing carries over.
+    static VirtualClock clock;
+    static InputPort* port = nullptr;
+    static const std::unique_ptr<SensorCommunication> owner = [] {
+        auto owned = std::make_unique<InputPort>(clock);
+        port = owned.get();
+        auto made = std::make_unique<SensorCommunication>(std::move(owned));
+        made->SetClock(&clock);
+        return made;
+    }();
+    SensorCommunication& link = *owner;
+    port->Reset(Answers(data + kHeaderSize, size - kHeaderSize));
     link.SetSingleWireComm(how & 4);
     try {
         link.OpenCommPort();
@@ -91,13 +118,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
             link.AutoSetSingleWireComm();
             [[fallthrough]];
-        default:
-            CheckResponse(link.SendCommandAndGetResponse(idTag, command, value, dataHigh), idTag);
+        default: {
+            const size_t before = port->FrameStarts().size();
+            try {
+                CheckResponse(link.SendCommandAndGetResponse(idTag, command, value, dataHigh),
+                              idTag);
+            } catch (const KestaError& e) {
+                // A failed exchange was tried twice; one that ran out of time waited it out.
+                if (port->FrameStarts().size() - before != 2)
+                    abort();
+                if (e.Number() == SensorCommunication::errNoResponse &&
+                    clock.Now() - port->FrameStarts().back() <
+                        std::chrono::milliseconds(SensorCommunication::kResponseTimeoutMs))
+                    abort();
+                throw;
+            }
             break;
         }
+        }
     } catch (const KestaError&) {
-    } catch (const InputPort::Silent&) {
     }
     CheckWritten(port->Written());
+    CheckSpacing(port->FrameStarts());
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "core/BusGuard.h"
 
+#include "base/DiagnosticLog.h"
+#include "base/KestaError.h"
+
 #include <QTimer>
+#include <optional>
 #include <stdexcept>
 
 BusGuard::BusGuard(QObject* parent) : QObject(parent) {}
@@ -38,8 +42,7 @@ void BusGuard::Run(QObject* context, const QString& name, std::function<void()> 
         Queue(context, name, std::move(job), true);
         return;
     }
-    const Hold hold(*this, name);
-    job();
+    RunCaught(name, job, true);
 }
 
 void BusGuard::WhenFree(QObject* context, const QString& name, std::function<void()> fn) {
@@ -47,15 +50,35 @@ void BusGuard::WhenFree(QObject* context, const QString& name, std::function<voi
         Queue(context, name, std::move(fn), false);
         return;
     }
-    fn();
+    RunCaught(name, fn, false);
 }
 
 bool BusGuard::RunIfFree(const QString& name, const std::function<void()>& job) {
     if (Busy())
         return false;
-    const Hold hold(*this, name);
-    job();
+    RunCaught(name, job, true);
     return true;
+}
+
+void BusGuard::RunCaught(const QString& name, const std::function<void()>& job, bool hold) {
+    QString error;
+    try {
+        std::optional<Hold> held;
+        if (hold)
+            held.emplace(*this, name);
+        job();
+        return;
+    } catch (const KestaError& e) {
+        error = e.Description();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        error = QStringLiteral("an unknown error");
+    }
+    // The hold has ended with the unwinding: the handler may open a box or arm a search.
+    LogDiagnostic(QStringLiteral("BusGuard - job \"%1\" ended by an error: %2").arg(name, error));
+    if (m_escaped)
+        m_escaped(name, error);
 }
 
 QStringList BusGuard::Waiting() const {
@@ -72,10 +95,7 @@ void BusGuard::RunWaiting() {
         if (!r.context)
             continue;
         // A request queued meanwhile is drained after this one.
-        if (r.hold)
-            Run(r.context, r.name, std::move(r.job));
-        else
-            r.job();
+        RunCaught(r.name, r.job, r.hold);
     }
 }
 

@@ -36,6 +36,13 @@ public:
     // Requests waiting for the bus, in order.
     QStringList Waiting() const;
 
+    // The last net under every job and every fn of WhenFree: an error that escapes one ends it
+    // there, the bus is given back, and then the handler hears the job's name and the error's
+    // description. Qt lets no exception pass through its event handlers, so without this net
+    // an unplugged converter under a command that forgot to catch would end the program.
+    using EscapeHandler = std::function<void(const QString& job, const QString& error)>;
+    void SetEscapeHandler(EscapeHandler handler) { m_escaped = std::move(handler); }
+
     // Holds the bus for a scope. Only for code that must own the bus outright (tests, tools);
     // windows use Run. Throws std::logic_error when the bus is already held.
     class Hold {
@@ -64,9 +71,13 @@ private:
     void Begin(const QString& name);
     void End();
     void RunWaiting();
+    // Runs job holding the bus, or outside it; whatever escapes is caught and, once the bus is
+    // free again, reported.
+    void RunCaught(const QString& name, const std::function<void()>& job, bool hold);
 
     int m_depth = 0;
     QString m_current;
     QList<Request> m_waiting;
     bool m_drainQueued = false;
+    EscapeHandler m_escaped;
 };

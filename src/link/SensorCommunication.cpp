@@ -1,28 +1,27 @@
 #include "link/SensorCommunication.h"
 
-#include "base/Wait.h"
 #include "link/SerialTrafficLog.h"
 
 #include <QDateTime>
 #include <algorithm>
-#include <thread>
 
 namespace {
+// A new link starts on the real clock; SetClock carries its frame spacing over to another.
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// Rounded up, so a wait never ends early by a fraction of a millisecond.
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 } // namespace
 
 SensorCommunication::SensorCommunication(std::unique_ptr<SerialPort> port)
     : m_port(std::move(port)), m_lastCommandTime(Clock::now() - milliseconds(kFrameSpacingMs)) {}
 
 SensorCommunication::~SensorCommunication() { CloseCommPort(); }
+
+void SensorCommunication::SetClock(LinkClock* clock) {
+    // The next frame keeps its distance from the last one on the new clock too.
+    const auto sinceLastFrame = m_clock->Now() - m_lastCommandTime;
+    m_clock = clock ? clock : &LinkClock::Real();
+    m_lastCommandTime = m_clock->Now() - sinceLastFrame;
+}
 
 void SensorCommunication::OpenCommPort() {
     CloseCommPort();
@@ -50,8 +49,8 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
         m_betweenExchanges();
     // Consecutive frames start at least 10 ms apart; sleep out the rest rather than spin.
     const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
-    if (Clock::now() < due)
-        std::this_thread::sleep_until(due);
+    if (m_clock->Now() < due)
+        m_clock->SleepUntil(due);
 
     m_port->DiscardInput();
     for (size_t i = 0; i < frame.size(); ++i) {
@@ -65,7 +64,7 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
         // Timed from when the start byte was handed over, not from before: a thread held up
         // between the two would otherwise let the next frame start early on the line.
         if (i == 0)
-            m_lastCommandTime = Clock::now();
+            m_lastCommandTime = m_clock->Now();
     }
 
     TrafficEntry out =
@@ -79,9 +78,9 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
 
 void SensorCommunication::ConsumeEcho() {
     try {
-        const auto deadline = Clock::now() + milliseconds(kEchoWaitMs);
-        while (m_port->BytesWaiting() < FrameCodec::kFrameSize && Clock::now() <= deadline) {
-            ProcessEventsBriefly();
+        const auto deadline = m_clock->Now() + milliseconds(kEchoWaitMs);
+        while (m_port->BytesWaiting() < FrameCodec::kFrameSize && m_clock->Now() <= deadline) {
+            m_clock->IdleBriefly();
         }
         for (int i = 0; i < FrameCodec::kFrameSize; ++i)
             m_port->ReadByte();
@@ -109,7 +108,12 @@ TrafficEntry SensorCommunication::EntryFor(const FrameCodec::Frame& request,
 
 int SensorCommunication::MsSinceRequest() const {
     return static_cast<int>(
-        std::chrono::duration_cast<milliseconds>(Clock::now() - m_lastCommandTime).count());
+        std::chrono::duration_cast<milliseconds>(m_clock->Now() - m_lastCommandTime).count());
+}
+
+int SensorCommunication::MsLeft(Clock::time_point deadline) const {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - m_clock->Now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 ResponseBytes SensorCommunication::ReadResponseFrame(const FrameCodec::Frame& request,
@@ -130,7 +134,7 @@ ResponseBytes SensorCommunication::ReadResponseFrame(const FrameCodec::Frame& re
 
 ResponseBytes SensorCommunication::GetResponse(const FrameCodec::Frame& request) {
     const uint8_t idTag = request[1];
-    const auto deadline = Clock::now() + milliseconds(kResponseTimeoutMs);
+    const auto deadline = m_clock->Now() + milliseconds(kResponseTimeoutMs);
     for (;;) {
         const ResponseBytes r = ReadResponseFrame(request, deadline);
         TrafficEntry in = EntryFor(request, TrafficEntry::Direction::In, TrafficEntry::Mark::None);
@@ -177,7 +181,12 @@ ResponseBytes SensorCommunication::SendCommandAndGetResponse(uint8_t idTag, uint
     return Exchange(idTag, command, data, dataHigh);
 }
 
-void SensorCommunication::Pause(int milliseconds) { WaitMs(milliseconds, true); }
+void SensorCommunication::Pause(int ms) {
+    const auto due = m_clock->Now() + milliseconds(ms);
+    do {
+        m_clock->IdleBriefly();
+    } while (m_clock->Now() < due);
+}
 
 void SensorCommunication::AutoSetSingleWireComm() {
     const auto probe = FrameCodec::BuildCommand(254, 2, 0, 0);
@@ -252,7 +261,7 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
     for (int attempt = 0; attempt <= retries; ++attempt) {
         m_port->DiscardInput();
         TransmitFrame(request);
-        const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        const auto deadline = m_clock->Now() + milliseconds(timeoutMs);
         int reported = 0;
         for (;;) {
             const int waiting = m_port->BytesWaiting();
@@ -270,14 +279,14 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
                 Record(in);
                 return m_acoustic;
             }
-            if (Clock::now() > deadline) {
+            if (m_clock->Now() > deadline) {
                 TrafficEntry note = EntryFor(request, TrafficEntry::Direction::Note,
                                              TrafficEntry::Mark::WaveformTimeOut);
                 note.value = count;
                 Record(note);
                 break;
             }
-            ProcessEventsBriefly();
+            m_clock->IdleBriefly();
         }
     }
     throw LinkErrors::AcousticDataTimeOut();

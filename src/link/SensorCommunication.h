@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/FrameCodec.h"
+#include "link/LinkClock.h"
 #include "link/LinkErrors.h"
 #include "link/LinkTraffic.h"
 #include "link/SerialPort.h"
@@ -76,6 +77,10 @@ public:
         m_acousticProgress = std::move(hook);
     }
 
+    // The clock every wait of the link goes by; the real one unless a caller gives another,
+    // which must outlive the link (or be replaced first). nullptr brings the real one back.
+    void SetClock(LinkClock* clock);
+
     void AutoSetSingleWireComm();
     // A port that takes no byte (closed, converter unplugged) raises errCannotOpenCommPort
     // with the description "Cannot write to Comm Port n".
@@ -116,12 +121,15 @@ private:
     TrafficEntry EntryFor(const FrameCodec::Frame& request, TrafficEntry::Direction direction,
                           TrafficEntry::Mark mark) const;
     int MsSinceRequest() const;
+    // Rounded up, so a wait never ends early by a fraction of a millisecond.
+    int MsLeft(Clock::time_point deadline) const;
     // One attempt: send the request, read its answer.
     ResponseBytes Exchange(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh);
     void Pause(int milliseconds);
     void ConsumeEcho();
 
     std::unique_ptr<SerialPort> m_port;
+    LinkClock* m_clock = &LinkClock::Real();
     int32_t m_portNumber = 1;
     bool m_singleWire = false;
     // Frame starts are spaced on a fine clock so that "10 ms apart" holds to the microsecond,

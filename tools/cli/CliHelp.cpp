@@ -12,7 +12,9 @@ const char* kGlobal = R"(Global options:
   --help            this text, or a command's own with COMMAND --help
 
 Exit codes: 0 success, 1 a sensor-level failure (no response, a value that did not take),
-2 usage or input errors (bad arguments, a bad file, a value out of range), 3 port errors.
+2 usage or input errors (bad arguments, a bad file, a value out of range), 3 port errors,
+130 Ctrl-C or SIGTERM. A command that writes to a sensor finishes its writes and read-back on
+the first Ctrl-C; a second one aborts and names the values already written.
 Messages go to stderr; progress only when stderr is a terminal.)";
 
 struct CommandHelp {

@@ -2,6 +2,7 @@
 
 #include "CliCommon.h"
 #include "CliSession.h"
+#include "FinishingWrites.h"
 #include "ParameterAccess.h"
 #include "ParameterNames.h"
 
@@ -47,34 +48,40 @@ int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
     if (const std::optional<QString> problem = FirstEntryProblem(values, held, context))
         throw CliFailure{kExitUsage, *problem + QLatin1Char('\n') + nothing};
     const ModelControls controls = ModelControlsFor(context.record);
-    const ProgrammingResult result = session.Guard([&] {
-        return ProgramSensorParameters(s, values, controls,
-                                       [](const QString& line) { Console::ProgressLine(line); });
-    });
-    if (!result.refused.isEmpty())
-        throw CliFailure{kExitUsage,
-                         result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
-    Console::Err(UnitsInUse(context));
-    if (!result.mismatches.isEmpty()) {
-        // What the sensor holds instead, read once more so it can be said in units.
-        const EditedParameters holds =
-            session.Guard([&] { return ReadSensorParameters(s, controls); });
-        for (const ParameterMismatch& m : result.mismatches) {
-            const ParameterAccess* p =
-                ParameterAccessTable::Find(ParameterNames::FirmwareName(m.name));
-            Console::Err(
-                p ? QStringLiteral("%1 did not take: wrote %2, sensor holds %3")
-                        .arg(p->name, Shown(*p, values, context), Shown(*p, holds, context))
-                  : m.Message());
+    const FinishingWrites finishing(session.App().Link());
+    try {
+        const ProgrammingResult result = session.Guard([&] {
+            return ProgramSensorParameters(
+                s, values, controls, [](const QString& line) { Console::ProgressLine(line); });
+        });
+        if (!result.refused.isEmpty())
+            throw CliFailure{kExitUsage,
+                             result.refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + nothing};
+        Console::Err(UnitsInUse(context));
+        if (!result.mismatches.isEmpty()) {
+            // What the sensor holds instead, read once more so it can be said in units.
+            const EditedParameters holds =
+                session.Guard([&] { return ReadSensorParameters(s, controls); });
+            for (const ParameterMismatch& m : result.mismatches) {
+                const ParameterAccess* p =
+                    ParameterAccessTable::Find(ParameterNames::FirmwareName(m.name));
+                Console::Err(
+                    p ? QStringLiteral("%1 did not take: wrote %2, sensor holds %3")
+                            .arg(p->name, Shown(*p, values, context), Shown(*p, holds, context))
+                      : m.Message());
+            }
+            throw CliFailure{kExitSensor,
+                             QStringLiteral("Programming incomplete: program the sensor again")};
         }
-        throw CliFailure{kExitSensor,
-                         QStringLiteral("Programming incomplete: program the sensor again")};
+        // Read back and equal to what was written: what the sensor holds now.
+        for (const ParameterAccess* p : Echoed(named, values, held, context))
+            Console::Out(p->name + QStringLiteral(" = ") + Shown(*p, values, context));
+        Console::Err(QStringLiteral("Programming complete: the sensor holds every value written"));
+        return finishing.ExitCode(kExitOk);
+    } catch (CliFailure& f) {
+        f.code = finishing.ExitCode(f.code);
+        throw;
     }
-    // Read back and equal to what was written: what the sensor holds now.
-    for (const ParameterAccess* p : Echoed(named, values, held, context))
-        Console::Out(p->name + QStringLiteral(" = ") + Shown(*p, values, context));
-    Console::Err(QStringLiteral("Programming complete: the sensor holds every value written"));
-    return kExitOk;
 }
 
 QStringList DumpTable(const std::array<uint8_t, 256>& image) {

@@ -1,6 +1,7 @@
 // image load / dump: the factory bench's EEPROM image files and annotated EEPROM dump.
 #include "CliCommands.h"
 #include "CliSession.h"
+#include "FinishingWrites.h"
 
 #include "core/AccessCodes.h"
 #include "core/EepromDump.h"
@@ -28,28 +29,8 @@ void RequireFactoryCode(const Arguments& args) {
                                                     "sent to the sensor.")};
 }
 
-int LoadImage(const Arguments& args, const QString& path) {
-    RequireFactoryCode(args);
-    // The whole file is read and checked before the port is opened: a bad line programs nothing.
-    const EepromImageLoad load = LoadEepromImageFile(path);
-    if (load.error)
-        throw CliFailure{
-            kExitUsage,
-            load.error->title + QStringLiteral(": ") +
-                QString(load.error->text).replace(QLatin1Char('\n'), QStringLiteral("\n  "))};
-    for (const QString& ignored : load.ignored)
-        Console::Err(QStringLiteral("Ignored (not an image entry): ") + ignored);
-    const EepromImage& image = *load.image;
-    if (image.GivenCount() == 0)
-        throw CliFailure{kExitUsage, QStringLiteral("No values to program were found in ") +
-                                         Native(path) +
-                                         QStringLiteral(". Nothing was sent to the sensor.")};
-
-    CliSession session(args);
-    session.Open();
-    std::shared_ptr<Sensor> sensor = session.Target();
-    Sensor& s = *sensor;
-    Console::ProgressLine(QStringLiteral("Sending Data to Sensor"));
+int ProgramImage(CliSession& session, Sensor& s, const EepromImage& image, const QString& path,
+                 const FinishingWrites& finishing) {
     // Restarted before and after, as the factory window loads an image: the sensor starts the
     // load from a clean state and runs on the new bytes afterwards.
     const ImageProgrammingResult result = session.Guard([&] {
@@ -73,7 +54,38 @@ int LoadImage(const Arguments& args, const QString& path) {
                                           .arg(result.notVerified.size())
                                           .arg(result.programmed)};
     }
-    return kExitOk;
+    return finishing.ExitCode(kExitOk);
+}
+
+int LoadImage(const Arguments& args, const QString& path) {
+    RequireFactoryCode(args);
+    // The whole file is read and checked before the port is opened: a bad line programs nothing.
+    const EepromImageLoad load = LoadEepromImageFile(path);
+    if (load.error)
+        throw CliFailure{
+            kExitUsage,
+            load.error->title + QStringLiteral(": ") +
+                QString(load.error->text).replace(QLatin1Char('\n'), QStringLiteral("\n  "))};
+    for (const QString& ignored : load.ignored)
+        Console::Err(QStringLiteral("Ignored (not an image entry): ") + ignored);
+    const EepromImage& image = *load.image;
+    if (image.GivenCount() == 0)
+        throw CliFailure{kExitUsage, QStringLiteral("No values to program were found in ") +
+                                         Native(path) +
+                                         QStringLiteral(". Nothing was sent to the sensor.")};
+
+    CliSession session(args);
+    session.Open();
+    std::shared_ptr<Sensor> sensor = session.Target();
+    Sensor& s = *sensor;
+    Console::ProgressLine(QStringLiteral("Sending Data to Sensor"));
+    const FinishingWrites finishing(session.App().Link());
+    try {
+        return ProgramImage(session, s, image, path, finishing);
+    } catch (CliFailure& f) {
+        f.code = finishing.ExitCode(f.code);
+        throw;
+    }
 }
 
 int DumpImage(const Arguments& args, const QString& path) {

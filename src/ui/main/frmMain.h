@@ -328,6 +328,8 @@ private:
     void ResetErrors();
     void ManualTrigger();
     void ToggleAbsoluteTargetStrength();
+    // An error no command caught: said once, and the shown sensor is looked for again.
+    void BusJobEndedByError(const QString& job, const QString& error);
 
     // units
     void SetDistanceUnit(int unit);

@@ -239,6 +239,14 @@ void frmMain::ToggleAbsoluteTargetStrength() {
         return;
     // The entry toggled its own mark already; that new mark is what the sensor gets.
     const bool on = mnuAbsoluteTargetStrength->isChecked();
-    s->SetAbsoluteTargetStrength(on);
-    s->Boot();
+    bool written = false;
+    try {
+        s->SetAbsoluteTargetStrength(on);
+        written = true;
+        s->Boot();
+    } catch (const KestaError& e) {
+        // The mark says what the sensor holds: the new value only once its write went out.
+        mnuAbsoluteTargetStrength->setChecked(written ? on : !on);
+        LostCommunicationWithSensor(e.Description());
+    }
 }

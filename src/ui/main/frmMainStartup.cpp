@@ -1,5 +1,6 @@
 // Start-up in two stages, the bus search and the orderly shutdown.
 #include "base/DiagnosticLog.h"
+#include "base/Prompter.h"
 #include "base/Wait.h"
 #include "core/DisplayTables.h"
 #include "core/RunOptions.h"
@@ -69,6 +70,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
 frmMain::~frmMain() {
     m_closing = true;
     m_app->Link().SetBetweenExchanges({});
+    m_app->Bus().SetEscapeHandler({});
 }
 
 void frmMain::ConnectBusCommands() {
@@ -95,6 +97,8 @@ void frmMain::ConnectBusCommands() {
             sinceTurn->restart();
         }
     });
+    bus.SetEscapeHandler(
+        [this](const QString& job, const QString& error) { BusJobEndedByError(job, error); });
     // A close asked for during a job is carried out once the job has let go of the bus.
     connect(&bus, &BusGuard::busyChanged, this, [this](bool busy) {
         if (!busy && m_closeRequested)
@@ -386,6 +390,22 @@ void frmMain::ResumeStatusPoll() {
 
 int frmMain::CommPort() const {
     return m_app->Link().PortNumber();
+}
+
+void frmMain::BusJobEndedByError(const QString& job, const QString& error) {
+    const QString name =
+        job.isEmpty() ? QStringLiteral("A bus job") : job.at(0).toUpper() + job.mid(1);
+    const QString text = QStringLiteral("%1 stopped: %2").arg(name, error);
+    if (Options().factoryMode)
+        Prompter::Current().Ask(DisplayTables::kWindowTitle, text, Prompter::Buttons::Ok,
+                                Prompter::Icon::Critical);
+    else
+        Message1(text);
+    // A search that fails on its own is not started again and again; the user decides.
+    if (m_closing || job == kSearchJob)
+        return;
+    tmrUpdateStatus->stop();
+    ArmStartUpTimer(QStringLiteral("Start Up Timer Enabled in frmMain.BusJobEndedByError"));
 }
 
 void frmMain::ArmStartUpTimer(const QString& monitorLogLine) {
