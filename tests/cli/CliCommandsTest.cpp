@@ -1,6 +1,5 @@
 #include "CliFixture.h"
 
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

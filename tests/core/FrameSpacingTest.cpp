@@ -1,7 +1,7 @@
 // The frame spacing the window and kesta-cli take from the settings store: the sensors' 10 ms
 // unless the store lowers it to a whole number of milliseconds from 0 to 10.
-#include "core/AppState.h"
 #include "link/FrameSpacing.h"
+#include "core/AppState.h"
 #include "support/TestEnvironment.h"
 
 #include <QSettings>
@@ -28,9 +28,15 @@ TEST_F(FrameSpacingStore, OnlyAWholeNumberUpToTheSensorsSpacingLowersIt) {
         QVariant stored;
         int ms;
     } cases[] = {
-        {QVariant(), 10},           {QStringLiteral("1"), 1},   {QStringLiteral("0"), 0},
-        {QStringLiteral("10"), 10}, {QStringLiteral("11"), 10}, {QStringLiteral("-3"), 10},
-        {QStringLiteral("2.5"), 10}, {QStringLiteral("fast"), 10}, {QStringLiteral(""), 10},
+        {QVariant(), 10},
+        {QStringLiteral("1"), 1},
+        {QStringLiteral("0"), 0},
+        {QStringLiteral("10"), 10},
+        {QStringLiteral("11"), 10},
+        {QStringLiteral("-3"), 10},
+        {QStringLiteral("2.5"), 10},
+        {QStringLiteral("fast"), 10},
+        {QStringLiteral(""), 10},
     };
     for (const auto& c : cases) {
         Store(c.stored);

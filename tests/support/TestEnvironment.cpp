@@ -12,7 +12,9 @@
 namespace {
 QTemporaryDir* g_root = nullptr;
 
-QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
+QSettings Store() {
+    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+}
 } // namespace
 
 void TestEnvironment::Install() {
@@ -32,14 +34,18 @@ void TestEnvironment::Install() {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
     qputenv("KESTA_DATA_ROOT", (root + QStringLiteral("/data")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(false);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/config"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       root + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       root + QStringLiteral("/config"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Kesta"));
     SetFrameSpacingMs(QuickFrameSpacingMs());
 }
 
-QString TestEnvironment::Root() { return g_root ? g_root->path() : QString(); }
+QString TestEnvironment::Root() {
+    return g_root ? g_root->path() : QString();
+}
 
 void TestEnvironment::ClearSettings() {
     QSettings s = Store();
