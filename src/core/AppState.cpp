@@ -1,8 +1,12 @@
 #include "core/AppState.h"
 
+#include "link/FrameSpacing.h"
+
 AppState::AppState(std::unique_ptr<SerialPort> port)
     : m_link(std::make_unique<SensorCommunication>(std::move(port))),
-      m_bus(std::make_unique<BusGuard>()) {}
+      m_bus(std::make_unique<BusGuard>()) {
+    m_link->SetFrameSpacingMs(FrameSpacing::StoredMs());
+}
 
 Sensor* AppState::SensorAt(int idTag) const {
     if (idTag < 1 || idTag > kMaxIDTag)

@@ -48,7 +48,7 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     if (m_betweenExchanges && m_backToBack == 0)
         m_betweenExchanges();
     // Consecutive frames start at least 10 ms apart; sleep out the rest rather than spin.
-    const auto due = m_lastCommandTime + milliseconds(kFrameSpacingMs);
+    const auto due = m_lastCommandTime + milliseconds(m_frameSpacingMs);
     if (m_clock->Now() < due)
         m_clock->SleepUntil(due);
 

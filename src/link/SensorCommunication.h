@@ -53,6 +53,9 @@ public:
     bool PortIsOpen() const;
     bool SingleWireComm() const { return m_singleWire; }
     void SetSingleWireComm(bool on) { m_singleWire = on; }
+    // Least time between frame starts; kFrameSpacingMs unless a test run lowered it (FrameSpacing).
+    int FrameSpacingMs() const { return m_frameSpacingMs; }
+    void SetFrameSpacingMs(int ms) { m_frameSpacingMs = ms; }
 
     // Called before every frame goes out, outside any wait: the window lets its events run
     // there, so that a long job does not freeze it. Empty by default.
@@ -132,6 +135,7 @@ private:
     LinkClock* m_clock = &LinkClock::Real();
     int32_t m_portNumber = 1;
     bool m_singleWire = false;
+    int m_frameSpacingMs = kFrameSpacingMs;
     // Frame starts are spaced on a fine clock so that "10 ms apart" holds to the microsecond,
     // not just to the millisecond tick.
     Clock::time_point m_lastCommandTime;

@@ -16,6 +16,9 @@ namespace {
 // About 15 ms in units of 51.2 µs: the selected sensor stops listening just long enough to miss
 // the silence that follows for everyone else, and hears its waveform request 10 ms after that.
 constexpr int32_t kSelectedDeafUnits = 293;
+// The waveform request goes out no sooner than this after the selected sensor's own silence, so
+// it is heard whatever the link's frame spacing (which gives this on its own at 10 ms).
+constexpr int kSelectedHearsAgainMs = 20;
 // Time after the others' silence before the bus is theirs again.
 constexpr int kSilenceMarginMs = 37;
 
@@ -84,9 +87,14 @@ std::vector<uint8_t> SilencedTransfer(Sensor& s, bool othersOnBus, int32_t model
             // The two silences go out back to back: the selected sensor must still be deaf
             // when everyone else is told to keep quiet.
             SensorCommunication::BackToBack tight(s.Link());
+            QElapsedTimer sinceDeaf;
             s.IgnoreComm(kSelectedDeafUnits);
+            sinceDeaf.start();
             s.IgnoreCommAllSensors(IgnoreCommUnits(ignoreMs));
             stopwatch.start();
+            const qint64 left = kSelectedHearsAgainMs - sinceDeaf.elapsed();
+            if (left > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(left));
         }
         std::vector<uint8_t> bytes = transfer();
         letOthersListen();

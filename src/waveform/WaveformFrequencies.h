@@ -35,3 +35,5 @@ int32_t IgnoreCommUnits(double milliseconds);
 inline constexpr int32_t kZoomMin = 5;
 inline constexpr int32_t kZoomMax = 100;
 inline constexpr int32_t kZoomDefault = 100;
+static_assert(1 <= kZoomMin && kZoomMin < kZoomMax, "the zoom control needs a range to slide in");
+static_assert(kZoomDefault == kZoomMax, "the viewer opens on the whole trace");

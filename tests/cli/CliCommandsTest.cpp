@@ -1,7 +1,5 @@
 #include "CliFixture.h"
 
-#include "core/DisplayTables.h"
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,12 +79,15 @@ TEST_F(CliCommands, EachCommandDoesItsJobOnTheSimulatedBus) {
              const QJsonArray rows = Json(r.out).toObject().value("parameters").toArray();
              ASSERT_EQ(rows.size(), 3);
              const QJsonObject range = rows.at(0).toObject();
-             EXPECT_EQ(range.value("raw").toInt(), f.Word(1, 73));
-             EXPECT_EQ(range.value("value").toString(),
-                       DisplayTables::DistanceText(f.Word(1, 73), 1));
+             // The demo sensor's factory values: 512/128 inch and 1000 mV.
+             ASSERT_EQ(f.Word(1, 73), 512);
+             ASSERT_EQ(f.Word(1, 77), 1000);
+             EXPECT_EQ(range.value("raw").toInt(), 512);
+             EXPECT_EQ(range.value("value").toString(), "4.00");
+             EXPECT_EQ(range.value("unit").toString(), "in.");
              EXPECT_EQ(range.value("address").toInt(), 73);
-             EXPECT_EQ(rows.at(1).toObject().value("value").toString(),
-                       DisplayTables::FormatNumber(f.Word(1, 77) / 1000.0, "##0.00"));
+             EXPECT_EQ(rows.at(1).toObject().value("value").toString(), "1.00");
+             EXPECT_EQ(rows.at(1).toObject().value("unit").toString(), "V");
              EXPECT_EQ(rows.at(2).toObject().value("raw").toInt(), 1);
          }},
         {"write",

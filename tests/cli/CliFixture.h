@@ -2,6 +2,7 @@
 
 #include "core/RunOptions.h"
 #include "core/UserSelections.h"
+#include "link/SensorCommunication.h"
 #include "support/SimFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -33,6 +34,9 @@ public:
         kestasim::SimOptions o;
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
         o.fast = !wireTimed;
+        // A bus with wire timing is there for timing rules: the tool keeps the sensors' spacing.
+        if (wireTimed)
+            TestEnvironment::SetFrameSpacingMs(SensorCommunication::kFrameSpacingMs);
         sim = std::make_unique<kestasim::SimBus>(o);
         QString error;
         ASSERT_TRUE(sim->Start(&error)) << error.toStdString();

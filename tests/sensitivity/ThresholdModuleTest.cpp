@@ -9,12 +9,21 @@
 namespace {
 
 TEST(ThresholdModule, VoltageColumnAgainstTheTable) {
-    const float standard[22] = {0.0f,  1.25f, 1.41f, 1.46f, 1.56f, 1.67f, 1.72f, 1.88f,
-                                2.03f, 2.08f, 2.19f, 2.29f, 2.34f, 2.50f, 2.66f, 2.71f,
-                                2.81f, 2.92f, 2.97f, 3.44f, 3.28f, 3.44f};
-    for (int i = 0; i <= 21; ++i) {
-        EXPECT_EQ(GetThresholdVoltage(i, false), standard[i]) << i;
-        EXPECT_EQ(GetThresholdVoltage(i, true), standard[i] * 0.6f) << i;
+    // Index, volts on standard models, volts on low-voltage models (six tenths of those).
+    const struct {
+        int index;
+        float standard, low;
+    } rows[] = {
+        {0, 0.0f, 0.0f},     {1, 1.25f, 0.75f},   {2, 1.41f, 0.846f},  {3, 1.46f, 0.876f},
+        {4, 1.56f, 0.936f},  {5, 1.67f, 1.002f},  {6, 1.72f, 1.032f},  {7, 1.88f, 1.128f},
+        {8, 2.03f, 1.218f},  {9, 2.08f, 1.248f},  {10, 2.19f, 1.314f}, {11, 2.29f, 1.374f},
+        {12, 2.34f, 1.404f}, {13, 2.50f, 1.5f},   {14, 2.66f, 1.596f}, {15, 2.71f, 1.626f},
+        {16, 2.81f, 1.686f}, {17, 2.92f, 1.752f}, {18, 2.97f, 1.782f}, {19, 3.44f, 2.064f},
+        {20, 3.28f, 1.968f}, {21, 3.44f, 2.064f},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(GetThresholdVoltage(r.index, false), r.standard) << r.index;
+        EXPECT_FLOAT_EQ(GetThresholdVoltage(r.index, true), r.low) << r.index;
     }
 }
 

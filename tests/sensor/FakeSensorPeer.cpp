@@ -72,6 +72,11 @@ int FakeSensorPeer::Count(int command) const {
     return n;
 }
 
+bool FakeSensorPeer::AwaitMarkers(int count, std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_markerArrived.wait_for(lock, deadline, [&] { return m_markers >= count; });
+}
+
 void FakeSensorPeer::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
@@ -110,6 +115,11 @@ void FakeSensorPeer::Handle(const Frame& f) {
     QByteArray reply;
     {
         std::lock_guard lock(m_mutex);
+        if (f.Id() == kMarkerId && f.Command() == kMarkerCommand) {
+            ++m_markers;
+            m_markerArrived.notify_all();
+            return;
+        }
         m_frames.push_back(f);
         const int id = f.Id();
         auto it = m_devices.find(id);

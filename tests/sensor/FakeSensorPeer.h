@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -60,6 +61,13 @@ public:
     int Count(int command) const; // -1: every frame
     void ClearFrames();
 
+    // A frame to ID tag kMarkerId with command kMarkerCommand is neither recorded nor answered:
+    // the line keeps order, so once marker n has arrived every frame sent before it has too.
+    static constexpr uint8_t kMarkerId = 255;
+    static constexpr uint8_t kMarkerCommand = 255;
+    // Waits until `count` markers have arrived in all; false when the deadline came first.
+    bool AwaitMarkers(int count, std::chrono::milliseconds deadline) const;
+
 private:
     void Run();
     void Handle(const Frame& f);
@@ -69,6 +77,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<int, Device> m_devices;
     std::vector<Frame> m_frames;
+    int m_markers = 0;
+    mutable std::condition_variable m_markerArrived;
     int m_drop = 0;
     int m_dropAddress = -1;
     int m_dropAddressCount = 0;

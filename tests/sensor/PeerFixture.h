@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "link/SensorCommunication.h"
 #include "sensor/Sensor.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,6 +23,8 @@ protected:
         peer.AddDevice(kId, d);
         peer.PublishAsPort(kPort);
         link.SetPortNumber(kPort);
+        // The peer answers at once and no test here is about spacing.
+        link.SetFrameSpacingMs(TestEnvironment::QuickFrameSpacingMs());
         link.OpenCommPort();
         ASSERT_TRUE(link.PortIsOpen());
         sensor = std::make_unique<Sensor>(link, kId);
@@ -36,26 +39,19 @@ protected:
         return out;
     }
 
-    // Writes are not answered, so the last one may still be on its way when a call returns:
-    // wait until the line has been quiet for a while.
-    // A loaded machine can hold the peer's reader back, so quiet means three checks in a row.
-    void Drain() const {
-        int seen = -1;
-        int quiet = 0;
-        for (int i = 0; i < 200 && quiet < 3; ++i) {
-            const int now = peer.Count(-1);
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+    // Writes are not answered, so the last one may still be on its way when a call returns: a
+    // marker frame sent after it arrives after it, and then everything sent so far is in.
+    // The deadline is only there for a peer that stopped reading (a loaded machine takes far
+    // less).
+    void Drain() {
+        link.SendCommand(FakeSensorPeer::kMarkerId, FakeSensorPeer::kMarkerCommand, 0, 0);
+        ASSERT_TRUE(peer.AwaitMarkers(++m_markersSent, std::chrono::seconds(30)))
+            << "the peer never saw marker " << m_markersSent;
     }
 
-    // Waits (up to a generous deadline, for loaded machines) until `count` frames with this
-    // command have arrived, then until the line is quiet, and returns them.
-    std::vector<FakeSensorPeer::Frame> AwaitFramesOf(int command, size_t count) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (FramesOf(command).size() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Every frame with this command sent so far, once it has arrived. The count the test expects
+    // is the caller's to check on what this returns: after the marker, nothing more can come.
+    std::vector<FakeSensorPeer::Frame> AwaitFramesOf(int command, size_t /*expected*/) {
         Drain();
         return FramesOf(command);
     }
@@ -65,4 +61,7 @@ protected:
     std::unique_ptr<Sensor> sensor;
     RecordingPrompter prompter;
     ScopedPrompter promptScope{prompter};
+
+private:
+    int m_markersSent = 0;
 };

@@ -5,14 +5,28 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 QTemporaryDir* g_root = nullptr;
+
+QSettings Store() {
+    return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
 }
+} // namespace
 
 void TestEnvironment::Install() {
     if (g_root)
         return;
+    // A sanitized run names its reports by process id; this line in the test's output tells
+    // scripts/test which test a report came from.
+    // Not in a test listing, which ctest reads for test names.
+    if (!qEnvironmentVariableIsEmpty("KESTA_TEST_PROCESS_LINE") && !GTEST_FLAG_GET(list_tests)) {
+        std::printf("kesta-test-process %lld\n", static_cast<long long>(::getpid()));
+        std::fflush(stdout); // a process that dies in the leak check at exit flushes nothing
+    }
     g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kesta-test-XXXXXX"));
     const QString root = g_root->path();
     QDir().mkpath(root + QStringLiteral("/config"));
@@ -20,16 +34,34 @@ void TestEnvironment::Install() {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
     qputenv("KESTA_DATA_ROOT", (root + QStringLiteral("/data")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(false);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/config"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       root + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       root + QStringLiteral("/config"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Kesta"));
+    SetFrameSpacingMs(QuickFrameSpacingMs());
 }
 
-QString TestEnvironment::Root() { return g_root ? g_root->path() : QString(); }
+QString TestEnvironment::Root() {
+    return g_root ? g_root->path() : QString();
+}
 
 void TestEnvironment::ClearSettings() {
-    QSettings s(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
+    QSettings s = Store();
     s.clear();
+    s.sync();
+    SetFrameSpacingMs(QuickFrameSpacingMs());
+}
+
+int TestEnvironment::QuickFrameSpacingMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KESTA_TEST_FRAME_SPACING_MS", &ok);
+    return ok ? ms : 1;
+}
+
+void TestEnvironment::SetFrameSpacingMs(int ms) {
+    QSettings s = Store();
+    s.setValue(QStringLiteral("Link/FrameSpacingMs"), QString::number(ms));
     s.sync();
 }

@@ -2,7 +2,7 @@
 // wire-timed simulator. It searches, polls, and programs one changed value into one of two
 // sensors. Whatever happens, "Programming complete" means the sensor holds exactly what was
 // meant, no byte of either sensor ever takes a value nobody meant, and the other sensor is
-// never touched.
+// never touched. The window stays usable in every case, and at 1 % programming completes.
 #include "EditFixture.h"
 
 namespace {
@@ -28,6 +28,8 @@ class FaultMatrix : public EditFixture, public ::testing::WithParamInterface<Fau
 
 constexpr int kDescription = 41;
 constexpr int kDescriptionLength = 32;
+constexpr int kStatusCommand = 3;
+constexpr int kPolls = 7;
 
 TEST_P(FaultMatrix, ProgrammingNeverClaimsWhatTheSensorDoesNotHold) {
     const FaultCase c = GetParam();
@@ -54,7 +56,9 @@ TEST_P(FaultMatrix, ProgrammingNeverClaimsWhatTheSensorDoesNotHold) {
                !w.Editor().InEditMode();
     };
     bool usable = WaitUntil(showing, 30000);
-    QTest::qWait(1500); // the poll runs through the faults (and may lose and find the sensor)
+    // The poll runs through the faults (and may lose and find the sensor) for a few ticks.
+    const int polled = sim->FramesReceived(kStatusCommand);
+    WaitUntil([&] { return sim->FramesReceived(kStatusCommand) >= polled + kPolls; }, 30000);
     usable = usable && WaitUntil(showing, 30000);
     bool claimed = false;
     if (usable) {
@@ -73,6 +77,19 @@ TEST_P(FaultMatrix, ProgrammingNeverClaimsWhatTheSensorDoesNotHold) {
     for (size_t a = 0; a < after.size(); ++a)
         EXPECT_TRUE(after[a] == first[a] || after[a] == meant[a])
             << "address " << a << " holds " << int(after[a]) << ", which nobody meant";
+    EXPECT_TRUE(usable) << "the window searches, shows the sensor and polls whatever the fault";
+    // One frame in a hundred going wrong leaves room for the programming run to get through; a
+    // write that was lost on the way (writes are not answered) is caught by the read-back, and
+    // then the window says which value did not take.
+    if (c.percent == 1) {
+        const QStringList m = Messages();
+        const bool toldWhatDidNotTake =
+            m.contains("Programming incomplete: program the sensor again") &&
+            std::any_of(m.begin(), m.end(), [](const QString& l) {
+                return l.startsWith("UserDescription did not take: wrote \"Fault run\"");
+            });
+        EXPECT_TRUE(claimed || toldWhatDidNotTake) << m.join("\n").toStdString();
+    }
     RecordProperty("usable", usable ? "yes" : "no");
     RecordProperty("complete", claimed ? "yes" : "no");
     std::printf("fault %s %d%% seed %d: window usable %s, programming %s\n", c.kind, c.percent,

@@ -13,9 +13,9 @@
 #include "core/DisplayTables.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -47,6 +47,9 @@ public:
         o.scenario = scenario.startsWith('{') ? WriteScenarioFile(scenario) : scenario;
         o.fast = !wireTimed;
         o.traceFile = traceFile;
+        // A bus with wire timing is there for timing rules: the link keeps the sensors' spacing.
+        if (wireTimed)
+            TestEnvironment::SetFrameSpacingMs(SensorCommunication::kFrameSpacingMs);
         // Port 1 through the converter's link: "link unplug" and "link plug" then take it away
         // and bring it back as a new device under the same name.
         if (viaLink)

@@ -18,8 +18,9 @@ void WaitForFreshPoll(MainWindowFixture& f, frmMain& w, const QString& marker) {
 }
 
 TEST_F(MainWindowStatus, DistanceInEveryUnit) {
-    // 10 inches is 1280 counts
-    StartBus(R"({"sensors": [{"id": 1, "code": 100, "firmware": 30, "target": "10 in"}]})");
+    // 10 inches is 1280 counts; Range1 is 640 counts, 5 inches.
+    StartBus(R"({"sensors": [{"id": 1, "code": 100, "firmware": 30, "target": "10 in",
+                  "eeprom": {"73": 128, "74": 2}}]})");
     StoreRange(1, 1);
     frmMain& w = Open();
     ASSERT_TRUE(WaitUntil([&] { return w.lblTargetDetected->text() == "YES"; }));
@@ -38,7 +39,7 @@ TEST_F(MainWindowStatus, DistanceInEveryUnit) {
     }
     EXPECT_FALSE(w.mnuIn->isChecked());
     // the parameter boxes follow the unit too
-    EXPECT_EQ(w.txtRange1->text(), DisplayTables::DistanceText(w.ShownSensor()->Range1(), 3));
+    EXPECT_EQ(w.txtRange1->text(), "0.1270");
 }
 
 TEST_F(MainWindowStatus, LinearOutputOfACurrentModel) {

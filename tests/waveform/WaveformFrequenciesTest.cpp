@@ -36,10 +36,4 @@ TEST(WaveformFrequencies, TickLengthAgreesWithTheSensorConversions) {
     EXPECT_EQ(FindWaveformFrequency(160), nullptr);
 }
 
-TEST(WaveformFrequencies, TheZoomRangeOpensOnTheWholeTrace) {
-    EXPECT_LT(kZoomMin, kZoomMax);
-    EXPECT_GE(kZoomMin, 1);
-    EXPECT_EQ(kZoomDefault, kZoomMax);
-}
-
 } // namespace
