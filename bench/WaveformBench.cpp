@@ -81,8 +81,8 @@ std::array<WaveformTrace, 6> SixTraces(const WaveformSource& source) {
         SetTraceThresholds(t, source.ModelFreq, false, {12, 8, 6, 5, 700, 1400, 2800});
         t.Samples.resize(800);
         for (size_t n = 0; n < t.Samples.size(); ++n)
-            t.Samples[n] = std::clamp(static_cast<int>(noise(rng)) + (n > 300 && n < 310 ? 120 : 0),
-                                      0, 255);
+            t.Samples[n] =
+                std::clamp(static_cast<int>(noise(rng)) + (n > 300 && n < 310 ? 120 : 0), 0, 255);
     }
     return traces;
 }

@@ -14,11 +14,21 @@ bool EndsWithNoCase(const QString& text, const char* tail) {
 }
 } // namespace
 
-void DiagnosticLog::SetCode(int32_t code) { g_code = code; }
-int32_t DiagnosticLog::Code() { return g_code; }
-int DiagnosticLog::Depth() { return g_depth; }
-void DiagnosticLog::ResetDepth() { g_depth = 0; }
-QString DiagnosticLog::FilePath() { return FixedFolders::OndoFile(QStringLiteral("OndoDiagnostics.txt")); }
+void DiagnosticLog::SetCode(int32_t code) {
+    g_code = code;
+}
+int32_t DiagnosticLog::Code() {
+    return g_code;
+}
+int DiagnosticLog::Depth() {
+    return g_depth;
+}
+void DiagnosticLog::ResetDepth() {
+    g_depth = 0;
+}
+QString DiagnosticLog::FilePath() {
+    return FixedFolders::OndoFile(QStringLiteral("OndoDiagnostics.txt"));
+}
 
 void DiagnosticLog::StartRun() {
     if (g_code == 0)

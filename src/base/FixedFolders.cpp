@@ -19,12 +19,18 @@ QString Under(const char* name) {
 }
 } // namespace
 
-QString FixedFolders::Ondo() { return Under("Ondo"); }
+QString FixedFolders::Ondo() {
+    return Under("Ondo");
+}
 
-QString FixedFolders::CeTest() { return Under("CeTest"); }
+QString FixedFolders::CeTest() {
+    return Under("CeTest");
+}
 
 QString FixedFolders::OndoFile(const QString& name) {
     return QDir::toNativeSeparators(QDir(Ondo()).filePath(name));
 }
 
-bool FixedFolders::Ensure(const QString& folder) { return QDir().mkpath(folder); }
+bool FixedFolders::Ensure(const QString& folder) {
+    return QDir().mkpath(folder);
+}

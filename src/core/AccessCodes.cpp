@@ -10,6 +10,10 @@ QString Read(const char* key, const char* fallback) {
 }
 } // namespace
 
-QString AccessCodes::FactoryCode() { return Read("FactoryCode", "5206839174"); }
+QString AccessCodes::FactoryCode() {
+    return Read("FactoryCode", "5206839174");
+}
 
-QString AccessCodes::MaintenanceCode() { return Read("MaintenanceCode", "Tolvo5206839174"); }
+QString AccessCodes::MaintenanceCode() {
+    return Read("MaintenanceCode", "Tolvo5206839174");
+}

@@ -36,9 +36,9 @@ void WalkRange(AppState& app, SearchHost& host, const SearchOptions& o, int line
                 link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 123, 0, 0).Byte(3);
             accepted = IsFamilyCode(code);
             if (!accepted && NeedsPlusMarker(code))
-                accepted = link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 104,
-                                                          kMarkerAddress, 0)
-                               .Byte(4) == kMarkerValue;
+                accepted =
+                    link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 104, kMarkerAddress, 0)
+                        .Byte(4) == kMarkerValue;
         } catch (const KestaError&) {
             continue;
         }
@@ -56,14 +56,22 @@ void WalkRange(AppState& app, SearchHost& host, const SearchOptions& o, int line
 
 bool IsFamilyCode(int code) {
     switch (code) {
-    case 100: case 101: case 102: case 106: case 107: case 146: case 147:
+    case 100:
+    case 101:
+    case 102:
+    case 106:
+    case 107:
+    case 146:
+    case 147:
         return true;
     default:
         return false;
     }
 }
 
-bool NeedsPlusMarker(int code) { return code == 141 || code == 142; }
+bool NeedsPlusMarker(int code) {
+    return code == 141 || code == 142;
+}
 
 void SearchForSensors(AppState& app, SearchHost& host, const SearchOptions& o) {
     bool firstPass = true;
@@ -86,8 +94,8 @@ void SearchForSensors(AppState& app, SearchHost& host, const SearchOptions& o) {
         }
         host.FillSensorList(app.Found(), o.lastDisplayedIDTag);
         const int count = static_cast<int>(app.Found().size());
-        host.Message(QString::number(count) +
-                     (count < 2 ? QStringLiteral(" Sensor found") : QStringLiteral(" Sensors found")));
+        host.Message(QString::number(count) + (count < 2 ? QStringLiteral(" Sensor found")
+                                                         : QStringLiteral(" Sensors found")));
         if (!o.noTimeout)
             return;
         host.HideEstablishComm();

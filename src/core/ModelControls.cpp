@@ -9,8 +9,8 @@ ModelControls ModelControlsFor(const SensorDependentValues& v) {
     c.longPingGain = current;
     c.shortPing = v.DualPingUnit;
     // The check only matters where it moves the shortest measurable distance.
-    c.closeTargetCheck = OndoModule::MinimumSensingRange(v, false) !=
-                         OndoModule::MinimumSensingRange(v, true);
+    c.closeTargetCheck =
+        OndoModule::MinimumSensingRange(v, false) != OndoModule::MinimumSensingRange(v, true);
     c.analogOrSwitchOutput = !v.CommOnlyOutput;
     return c;
 }

@@ -42,26 +42,46 @@ bool AnswersRequest(const Frame& request, const std::array<int, kFrameSize>& res
 
 const char* CommandName(int command) {
     switch (command) {
-    case 1: return "ping";
-    case 2: return "single-wire probe";
-    case 3: return "status";
-    case 4: return "ping set";
-    case 5: return "diagnostic echo";
-    case 100: return "waveform";
-    case 103: return "EEPROM write";
-    case 104: return "EEPROM read";
-    case 105: return "ID tag preamble";
-    case 110: return "ignore the bus";
-    case 117: return "time of flight";
-    case 119: return "restart";
-    case 121: return "calibration mode";
-    case 123: return "identification";
-    case 126: return "maintenance";
-    case 150: return "enter bootloader";
-    case 151: return "firmware begin";
-    case 152: return "firmware data";
-    case 153: return "firmware finish";
-    default: return nullptr;
+    case 1:
+        return "ping";
+    case 2:
+        return "single-wire probe";
+    case 3:
+        return "status";
+    case 4:
+        return "ping set";
+    case 5:
+        return "diagnostic echo";
+    case 100:
+        return "waveform";
+    case 103:
+        return "EEPROM write";
+    case 104:
+        return "EEPROM read";
+    case 105:
+        return "ID tag preamble";
+    case 110:
+        return "ignore the bus";
+    case 117:
+        return "time of flight";
+    case 119:
+        return "restart";
+    case 121:
+        return "calibration mode";
+    case 123:
+        return "identification";
+    case 126:
+        return "maintenance";
+    case 150:
+        return "enter bootloader";
+    case 151:
+        return "firmware begin";
+    case 152:
+        return "firmware data";
+    case 153:
+        return "firmware finish";
+    default:
+        return nullptr;
     }
 }
 

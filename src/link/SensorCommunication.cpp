@@ -14,7 +14,9 @@ using std::chrono::milliseconds;
 SensorCommunication::SensorCommunication(std::unique_ptr<SerialPort> port)
     : m_port(std::move(port)), m_lastCommandTime(Clock::now() - milliseconds(kFrameSpacingMs)) {}
 
-SensorCommunication::~SensorCommunication() { CloseCommPort(); }
+SensorCommunication::~SensorCommunication() {
+    CloseCommPort();
+}
 
 void SensorCommunication::SetClock(LinkClock* clock) {
     // The next frame keeps its distance from the last one on the new clock too.
@@ -37,7 +39,9 @@ void SensorCommunication::CloseCommPort() {
     }
 }
 
-bool SensorCommunication::PortIsOpen() const { return m_port->IsOpen(); }
+bool SensorCommunication::PortIsOpen() const {
+    return m_port->IsOpen();
+}
 
 void SensorCommunication::SendCommand(uint8_t idTag, uint8_t command, int32_t data,
                                       uint8_t dataHigh) {
@@ -55,8 +59,8 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
     m_port->DiscardInput();
     for (size_t i = 0; i < frame.size(); ++i) {
         if (!m_port->WriteByte(frame[i])) {
-            TrafficEntry note = EntryFor(frame, TrafficEntry::Direction::Note,
-                                         TrafficEntry::Mark::WriteFailed);
+            TrafficEntry note =
+                EntryFor(frame, TrafficEntry::Direction::Note, TrafficEntry::Mark::WriteFailed);
             note.value = m_portNumber;
             Record(note);
             throw LinkErrors::CannotWriteCommPort(m_portNumber);
@@ -67,8 +71,7 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
             m_lastCommandTime = m_clock->Now();
     }
 
-    TrafficEntry out =
-        EntryFor(frame, TrafficEntry::Direction::Out, TrafficEntry::Mark::None);
+    TrafficEntry out = EntryFor(frame, TrafficEntry::Direction::Out, TrafficEntry::Mark::None);
     out.byteCount = FrameCodec::kFrameSize;
     std::copy(frame.begin(), frame.end(), out.bytes.begin());
     Record(out);

@@ -28,7 +28,8 @@ QStringList ResultLines(const QString& path) {
 class CeTestWindow : public CeWindowFixture {};
 
 TEST_F(CeTestWindow, OpeningWritesTheTestSettingsAndLaysOutOneRowPerSensor) {
-    OpenCeTest(QStringLiteral("demo"), 10, kAllInLimits + QStringList{QStringLiteral("add 9 102 72")});
+    OpenCeTest(QStringLiteral("demo"), 10,
+               kAllInLimits + QStringList{QStringLiteral("add 9 102 72")});
     EXPECT_FALSE(startEnabledAtOpening);
     EXPECT_TRUE(ce->btnStartTest->isEnabled());
     EXPECT_FALSE(ce->btnStopTest->isEnabled());
@@ -54,7 +55,8 @@ TEST_F(CeTestWindow, OpeningWritesTheTestSettingsAndLaysOutOneRowPerSensor) {
     }
     const QStringList log = TextFile::ReadLines(CeErrorLogPath());
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.first().endsWith(QStringLiteral("**************** new run ******************")));
+    EXPECT_TRUE(
+        log.first().endsWith(QStringLiteral("**************** new run ******************")));
 }
 
 TEST_F(CeTestWindow, StartPauseAndStopWriteTheResultFileAndProposeTheNext) {
@@ -248,9 +250,13 @@ TEST_F(CeTestWindow, FactoryModeOffersTheTestFromTheMenuAndTheFactoryWindow) {
     });
     driver.start(20);
     QTimer::singleShot(0, window.get(), [&] { window->mnuInternal->trigger(); });
-    ASSERT_TRUE(WaitUntil([&] {
-        return seen.size() == 2 && !QApplication::activeModalWidget() && !window->App().Bus().Busy();
-    }, 60000)) << seen.join(',').toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return seen.size() == 2 && !QApplication::activeModalWidget() &&
+                   !window->App().Bus().Busy();
+        },
+        60000))
+        << seen.join(',').toStdString();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("factory"), QStringLiteral("ce")}));
 }
 

@@ -2,12 +2,12 @@
 
 #include "MainWindowFixture.h"
 
+#include "base/FixedFolders.h"
+#include "base/TextFile.h"
 #include "core/BusGuard.h"
 #include "core/CeTestFiles.h"
 #include "core/CeTestRun.h"
 #include "core/DataqModule.h"
-#include "base/FixedFolders.h"
-#include "base/TextFile.h"
 #include "ui/cetest/CeTestCommands.h"
 #include "ui/cetest/frmCeTest.h"
 #include "ui/factory/FactoryCommands.h"
@@ -28,7 +28,8 @@ public:
         withInstrument = true;
         StartBus(scenario);
         for (const QString& line : before)
-            ASSERT_FALSE(sim->Control(line).startsWith(QStringLiteral("error"))) << line.toStdString();
+            ASSERT_FALSE(sim->Control(line).startsWith(QStringLiteral("error")))
+                << line.toStdString();
         StoreRange(1, lastID, 1);
         // Each test starts with no result files and an empty error log.
         QDir(FixedFolders::CeTest()).removeRecursively();

@@ -86,9 +86,14 @@ TEST(LockoutConversionTest, MicrosecondsBecomeTicksOfTheSensorsOwnTimer) {
         {"400", 400, 1000},  // 150 kHz: twice the ticks for the same time
         {"400", 200, 2000},  // 210 kHz
         {"1470", 800, 1838}, // 1837.5 rounds up
-        {"0", 800, 0},       {"52428", 800, 65535}, {"52429", 800, -1}, // one tick more than the
-                                                                        // field holds
-        {"13108", 200, -1},  {"-1", 800, -1},       {"abc", 800, -1},   {"", 800, -1},
+        {"0", 800, 0},
+        {"52428", 800, 65535},
+        {"52429", 800, -1}, // one tick more than the
+                            // field holds
+        {"13108", 200, -1},
+        {"-1", 800, -1},
+        {"abc", 800, -1},
+        {"", 800, -1},
         {"400", 0, -1}, // frequency unknown
     };
     for (const auto& c : cases) {

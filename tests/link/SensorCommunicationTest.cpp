@@ -90,14 +90,14 @@ TEST_P(BadAnswers, RetriedOnceThenReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BadAnswers,
-    ::testing::Values(
-        BadAnswerCase{"WrongId", 5, ScriptedPeer::Response(9, 10, 0, 90, 19),
-                      SensorCommunication::errInvalidIDtag},
-        BadAnswerCase{"AnyIdForTagZero", 0, ScriptedPeer::Response(9, 10, 0, 90, 19), 0},
-        BadAnswerCase{"BadChecksum", 5, Bytes({5, 10, 0, 90, 19, 125}),
-                      SensorCommunication::errInvalidChecksum},
-        BadAnswerCase{"FiveBytes", 5, Bytes({5, 10, 0, 90, 19}),
-                      SensorCommunication::errNoResponse}),
+    ::testing::Values(BadAnswerCase{"WrongId", 5, ScriptedPeer::Response(9, 10, 0, 90, 19),
+                                    SensorCommunication::errInvalidIDtag},
+                      BadAnswerCase{"AnyIdForTagZero", 0, ScriptedPeer::Response(9, 10, 0, 90, 19),
+                                    0},
+                      BadAnswerCase{"BadChecksum", 5, Bytes({5, 10, 0, 90, 19, 125}),
+                                    SensorCommunication::errInvalidChecksum},
+                      BadAnswerCase{"FiveBytes", 5, Bytes({5, 10, 0, 90, 19}),
+                                    SensorCommunication::errNoResponse}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, SilenceTimesOutThenRetriesAfterPause) {
@@ -288,9 +288,9 @@ TEST(AcousticSizes, ByFrequencyClass) {
         bool lowVoltage;
         int bytes, timeout;
     };
-    for (const Row& r : {Row{210, false, 400, 300}, Row{210, true, 320, 300},
-                         Row{95, false, 1680, 1600}, Row{150, false, 800, 900},
-                         Row{140, true, 800, 900}}) {
+    for (const Row& r :
+         {Row{210, false, 400, 300}, Row{210, true, 320, 300}, Row{95, false, 1680, 1600},
+          Row{150, false, 800, 900}, Row{140, true, 800, 900}}) {
         int bytes = 0, timeout = 0;
         ASSERT_TRUE(SensorCommunication::AcousticTransfer(r.freq, r.lowVoltage, &bytes, &timeout));
         EXPECT_EQ(bytes, r.bytes) << r.freq;

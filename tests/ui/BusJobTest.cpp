@@ -61,7 +61,6 @@ public:
         return w;
     }
 
-
     QString trace() const { return m_dir.filePath(QStringLiteral("bus-trace.txt")); }
 
     int SearchesAfter(const QString& line) const {

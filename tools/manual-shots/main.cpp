@@ -15,9 +15,9 @@
 #include "ui/factory/frmFactory.h"
 #include "ui/main/CalibrationDialog.h"
 #include "ui/main/ParameterEditor.h"
+#include "ui/main/TrendDock.h"
 #include "ui/main/frmCalVorI.h"
 #include "ui/main/frmCommPortSelection.h"
-#include "ui/main/TrendDock.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
 #include "ui/waveform/frmAcousticSignal.h"
@@ -312,8 +312,7 @@ int main(int argc, char** argv) {
     if (auto w = OpenMain({})) {
         MainWindowShots(*w);
         DockShots(*w, sim);
-    }
-    else
+    } else
         ++g_failures;
     // Factory mode: the factory keyword (its default setting) on the command line.
     if (auto w = OpenMain({QStringLiteral("/5206839174")}))

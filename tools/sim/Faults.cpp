@@ -3,9 +3,8 @@
 namespace kestasim {
 
 namespace {
-const char* const kNames[kFaultKinds] = {"silent", "drop", "checksum", "wrong-id",
-                                         "short",  "late", "garbage",  "unplugged",
-                                         "stuck"};
+const char* const kNames[kFaultKinds] = {"silent", "drop",    "checksum",  "wrong-id", "short",
+                                         "late",   "garbage", "unplugged", "stuck"};
 }
 
 QString FaultName(FaultKind k) {

@@ -229,8 +229,9 @@ void frmCeTest::ShowSample() {
         const CeSensorState& s = sensors[i];
         lblRange[i]->setText(s.rangeText);
         lblVoltage[i]->setText(s.voltsText);
-        lblFailures[i]->setText(QString::number(s.failures) +
-                                (s.failure.isEmpty() ? QString() : QStringLiteral("  ") + s.failure));
+        lblFailures[i]->setText(
+            QString::number(s.failures) +
+            (s.failure.isEmpty() ? QString() : QStringLiteral("  ") + s.failure));
         lblFailures[i]->setStyleSheet(s.failures > 0 ? QStringLiteral("color: red;") : QString());
     }
 }

@@ -40,12 +40,11 @@ void frmCeTest::BuildWindow() {
     btnExit = Named(new QPushButton(tr("E&xit"), this), "btnExit");
     txtDataqCommPort = Named(new QLineEdit(this), "txtDataqCommPort");
     txtDataqCommPort->setMaxLength(2);
-    txtDataqCommPort->setFixedWidth(txtDataqCommPort->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("999")) +
-                                    16);
+    txtDataqCommPort->setFixedWidth(
+        txtDataqCommPort->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 16);
     txtOutputPath = Named(new QLineEdit(this), "txtOutputPath");
-    txtOutputPath->setMinimumWidth(txtOutputPath->fontMetrics().horizontalAdvance(QLatin1Char('x')) *
-                                   60);
+    txtOutputPath->setMinimumWidth(
+        txtOutputPath->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60);
     lblOutputFile = Named(new QLabel(this), "lblOutputFile");
     // Room for the longer caption, so the path box does not move when a run starts.
     lblOutputFile->setMinimumWidth(

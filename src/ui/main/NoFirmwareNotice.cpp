@@ -46,7 +46,8 @@ void LayOutNoFirmwareNotice(QDialog& dialog, QLabel* messageLabel, QPushButton* 
     auto* icon = new QLabel(&dialog);
     QStyle* style = dialog.style();
     const int side = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
-    icon->setPixmap(style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &dialog).pixmap(side));
+    icon->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &dialog).pixmap(side));
     icon->setAlignment(Qt::AlignTop);
     auto* message = new QHBoxLayout;
     message->addWidget(icon);

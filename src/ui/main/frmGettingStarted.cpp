@@ -108,7 +108,8 @@ frmGettingStarted::frmGettingStarted(MainWindowHooks& hooks, QWidget* parent)
             m_hooks.WhenBusFree(this, QLatin1String(name), [this, handler] { (this->*handler)(); });
         };
     };
-    connect(btnReady, &QPushButton::clicked, this, whenFree("ready", &frmGettingStarted::btnReady_Click));
+    connect(btnReady, &QPushButton::clicked, this,
+            whenFree("ready", &frmGettingStarted::btnReady_Click));
     connect(btnContinue, &QPushButton::clicked, this,
             whenFree("continue", &frmGettingStarted::btnContinue_Click));
     connect(btnRetrySearch, &QPushButton::clicked, this,

@@ -146,7 +146,8 @@ void frmMain::BuildWindow() {
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     lstMessages = new MessageList(dock);
     lstMessages->setMinimumHeight(lstMessages->fontMetrics().height() * 6);
-    lstMessages->setMinimumWidth(lstMessages->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    lstMessages->setMinimumWidth(lstMessages->fontMetrics().horizontalAdvance(QLatin1Char('x')) *
+                                 40);
     dock->setWidget(lstMessages);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
 
