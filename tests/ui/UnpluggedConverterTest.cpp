@@ -28,6 +28,9 @@ public:
     // the watch that would notice is stopped, and so is the poll.
     frmMain& OpenAndUnplug(bool editing) {
         viaLink = true;
+        // The sensors' spacing: at 1 ms a command that wants no answer can be out before the
+        // pulled converter's hang-up reaches the port, and nothing would be left to report.
+        TestEnvironment::SetFrameSpacingMs(SensorCommunication::kFrameSpacingMs);
         frmMain& w = OpenOn(kScenario);
         if (editing) {
             TypeAndLeave(w.txtHysteresis, "10");

@@ -239,14 +239,14 @@ void frmMain::ToggleAbsoluteTargetStrength() {
         return;
     // The entry toggled its own mark already; that new mark is what the sensor gets.
     const bool on = mnuAbsoluteTargetStrength->isChecked();
-    bool written = false;
     try {
         s->SetAbsoluteTargetStrength(on);
-        written = true;
         s->Boot();
     } catch (const KestaError& e) {
-        // The mark says what the sensor holds: the new value only once its write went out.
-        mnuAbsoluteTargetStrength->setChecked(written ? on : !on);
+        // A byte handed to the port may still never have reached the sensor (a converter pulled
+        // out takes writes into its buffer), so the mark goes back to the last value known to be
+        // held; the search that follows reads the sensor and sets the mark from what it holds.
+        mnuAbsoluteTargetStrength->setChecked(!on);
         LostCommunicationWithSensor(e.Description());
     }
 }
