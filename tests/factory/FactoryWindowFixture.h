@@ -32,8 +32,9 @@ public:
         ASSERT_TRUE(WaitIdle());
         factory = std::make_unique<frmFactory>(*window);
         factory->show();
-        // The opening reads the sensor as a job of its own (with a one-second pause).
-        ASSERT_TRUE(WaitUntil([&] { return !factory->Text1[0]->text().isEmpty(); }));
+        // The opening reads the sensor as a job of its own (with a one-second pause); a sanitized
+        // build on a loaded machine has been seen to need more than the usual bound.
+        ASSERT_TRUE(WaitUntil([&] { return !factory->Text1[0]->text().isEmpty(); }, 30000));
         ASSERT_TRUE(WaitIdle());
         prompter.asked.clear();
         sim->ResetCounters();
