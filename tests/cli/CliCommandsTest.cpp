@@ -247,6 +247,36 @@ TEST_F(CliCommands, UsageAndInputErrorsWriteNothing) {
     EXPECT_EQ((std::array{sim->Eeprom(1), sim->Eeprom(2), sim->Eeprom(3)}), before);
 }
 
+// A settings file that holds a value outside its field is refused whole, and says that nothing
+// reached the sensor (not that nothing was recalled).
+TEST_F(CliCommands, ASettingsFileWithAValueOutsideItsFieldWritesNothingAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.txt");
+    StartBus();
+    ASSERT_EQ(Run({"settings", "save", "--id", "1", path}).code, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(f.readAll());
+    f.close();
+    const QRegularExpression range1(
+        QStringLiteral("(LinearModeRange1 \\[[^\\]]*\\] = )[^\\r\\n]*"));
+    ASSERT_TRUE(text.contains(range1)) << text.toStdString();
+    text.replace(range1, QStringLiteral("\\1 70000"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toLatin1());
+    f.close();
+    const auto before = sim->Eeprom(1);
+    sim->ResetCounters();
+    const Result r = Run({"settings", "program", "--id", "1", path});
+    EXPECT_EQ(r.code, 2) << Show(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was written to the sensor: ") +
+                               QDir::toNativeSeparators(path) + QStringLiteral(" was refused")))
+        << Show(r);
+    EXPECT_FALSE(r.err.contains(QLatin1String("Nothing was recalled"))) << Show(r);
+    EXPECT_EQ(sim->FramesReceived(103), 0) << "an EEPROM write went out";
+    EXPECT_EQ(sim->Eeprom(1), before);
+}
+
 TEST_F(CliCommands, PortErrorsAreExitCodeThree) {
     StartBus();
     for (const QStringList& args : {QStringList{"status", "--port", "77"},
