@@ -57,29 +57,39 @@ TEST(EntryChecks, NotANumberIsNamedForEveryNumericBoxButTheDescriptionTakesText)
               QStringLiteral("User Description contains an illegal character"));
 }
 
-// The whole-window check: a value the sensor holds passes even outside the window's limits;
-// the same value typed anew does not.
-TEST(EntryChecks, FirstProblemExemptsWhatTheSensorHoldsAndRaisesAShortMinimum) {
-    const EntryContext c = Context150();
+// A record a 150 kHz sensor may hold, every box within its field; far distances and the
+// values the cases turn on are theirs to set.
+EditedParameters HeldRecord(const EntryContext& c, int32_t far, int32_t noEchoTimeout,
+                            int32_t manualTemperature, int32_t hysteresis) {
     EditedParameters held;
     held.range1 = 512;
-    held.range2 = 19968;
+    held.range2 = far;
     held.closeSetpoint = 512;
-    held.farSetpoint = 19968;
-    held.userSpecMaxRange = 19968;
+    held.farSetpoint = far;
+    held.userSpecMaxRange = far;
     held.output1 = 0;
     held.output2 = 10000;
     held.noEchoOutput = 10250;
     held.pingInterval = EditValues::PingInterval(20.0, c.record.nSecPerT1Tick);
-    held.noEchoTimeout = 10;
-    held.manualTemperature = 100;
+    held.noEchoTimeout = noEchoTimeout;
+    held.manualTemperature = manualTemperature;
     held.threshTime = {500, 1000, 1500};
     held.spThreshTime = {500, 1000, 1500};
     held.gainSwitchUsecLp = 1000;
     held.gainSwitchUsecSp = 500;
     held.lockOutLp = 500;
     held.lockoutSpTemp = {20, 20, 20};
-    held.hysteresis = 250; // beyond the window's limit, as a sensor may leave the factory
+    held.hysteresis = hysteresis;
+    return held;
+}
+
+// The whole-window check: a value the sensor holds passes even outside the window's limits;
+// the same value typed anew does not.
+TEST(EntryChecks, FirstProblemExemptsWhatTheSensorHoldsAndRaisesAShortMinimum) {
+    const EntryContext c = Context150();
+    // Hysteresis beyond the window's limit, as a sensor may leave the factory.
+    const EditedParameters held = HeldRecord(
+        c, 19968, 10, 100, 250); // beyond the window's limit, as a sensor may leave the factory
     EditedParameters values = held;
     EXPECT_EQ(FirstEntryProblem(values, held, c), std::nullopt);
 
@@ -102,24 +112,7 @@ TEST(EntryChecks, FirstProblemExemptsWhatTheSensorHoldsAndRaisesAShortMinimum) {
 // dropped for them.
 TEST(EntryChecks, AHeldDistanceIsNotHeldToALimitThatHangsOnAnotherBox) {
     const EntryContext c = Context150();
-    EditedParameters held;
-    held.range1 = 512;
-    held.range2 = 12288;
-    held.closeSetpoint = 512;
-    held.farSetpoint = 12288;
-    held.userSpecMaxRange = 12288;
-    held.output2 = 10000;
-    held.noEchoOutput = 10250;
-    held.pingInterval = EditValues::PingInterval(20.0, c.record.nSecPerT1Tick);
-    held.noEchoTimeout = 1;
-    held.manualTemperature = 143;
-    held.threshTime = {500, 1000, 1500};
-    held.spThreshTime = {500, 1000, 1500};
-    held.gainSwitchUsecLp = 1000;
-    held.gainSwitchUsecSp = 500;
-    held.lockOutLp = 500;
-    held.lockoutSpTemp = {20, 20, 20};
-    held.hysteresis = 5;
+    EditedParameters held = HeldRecord(c, 12288, 1, 143, 5);
     held.enhancedCloseTargetCheck = false;
     ASSERT_GT(DistanceLowerLimit(c.record, false), 512) << "the case needs a held value below it";
 
