@@ -23,6 +23,20 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Captures and saves the sensor's waveform through the menu; the bytes of a well-formed file,
+// from which the cases make their faulty ones.
+QByteArray SaveFirstCapture(ViewerFixture& f, frmAcousticSignal& v) {
+    QByteArray good;
+    [&] {
+        ASSERT_TRUE(f.FirstCapture(v));
+        f.prompter.fileNames = {f.TempPath("good")};
+        v.mnuSaveData->trigger();
+        good = Bytes(f.TempPath("good.plot"));
+        ASSERT_EQ(good.size(), 3460);
+    }();
+    return good;
+}
+
 struct SensorCase {
     const char* name;
     const char* sensor;
@@ -129,11 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenChanges) {
     OpenOn(QStringLiteral(R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})"));
     ASSERT_TRUE(Viewer([&](frmAcousticSignal& v) {
-        ASSERT_TRUE(FirstCapture(v));
-        prompter.fileNames = {TempPath("good")};
-        v.mnuSaveData->trigger();
-        const QByteArray good = Bytes(TempPath("good.plot"));
-        ASSERT_EQ(good.size(), 3460);
+        QByteArray good;
+        ASSERT_NO_FATAL_FAILURE(good = SaveFirstCapture(*this, v));
         v.txtUserComments->setPlainText(QStringLiteral("kept"));
         const WaveformTraces before = v.Traces();
         const QString model = v.lblModel->text();
@@ -181,11 +192,8 @@ TEST_F(ViewerWaveformFiles, AFileThatIsNotAWaveformIsRefusedAndNothingOnScreenCh
 TEST_F(ViewerWaveformFiles, ACommentTailWithANulCharacterIsRecalledAndTheDropIsSaid) {
     OpenOn(QStringLiteral(R"({"id": 1, "code": 102, "firmware": 72, "target": "40 in"})"));
     ASSERT_TRUE(Viewer([&](frmAcousticSignal& v) {
-        ASSERT_TRUE(FirstCapture(v));
-        prompter.fileNames = {TempPath("good")};
-        v.mnuSaveData->trigger();
-        const QByteArray good = Bytes(TempPath("good.plot"));
-        ASSERT_EQ(good.size(), 3460);
+        QByteArray good;
+        ASSERT_NO_FATAL_FAILURE(good = SaveFirstCapture(*this, v));
         ASSERT_TRUE(WriteBytes(TempPath("nul.plot"), good + QByteArray("Tank\0 4", 7)));
         prompter.asked.clear();
         prompter.fileNames = {TempPath("nul.plot")};
