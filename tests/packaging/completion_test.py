@@ -62,7 +62,9 @@ class Shell:
 
     def read_until(self, pattern, timeout=20, out=""):
         deadline = time.monotonic() + timeout
-        while not pattern.search(ANSI.sub("", out)):
+        # The terminal ends its lines with CR LF; a line that arrives in two reads must match as
+        # one that arrived whole.
+        while not pattern.search(ANSI.sub("", out).replace("\r", "")):
             left = deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError(f"no {pattern.pattern!r} in {out!r}")
