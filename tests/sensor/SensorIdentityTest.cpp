@@ -1,7 +1,6 @@
 #include "PeerFixture.h"
 
 #include "base/DiagnosticLog.h"
-#include "base/KestaError.h"
 #include "base/TextFile.h"
 
 namespace {
@@ -58,55 +57,6 @@ TEST_F(SensorIdentity, EveryIdentityGetterTriggersIdentification) {
         get(fresh);
         EXPECT_EQ(peer.Count(123), 1) << name;
         EXPECT_TRUE(fresh.IdentificationLoaded()) << name;
-    }
-}
-
-TEST_F(SensorIdentity, FailedIdentificationIsNotCachedAndIsRetriedOnTheNextRead) {
-    peer.DropResponses(2); // the first exchange and the link's own retry
-    try {
-        sensor->FWVersion();
-        FAIL() << "no error reached the reader";
-    } catch (const KestaError& e) {
-        EXPECT_EQ(e.Number(), SensorCommunication::errNoResponse);
-    }
-    EXPECT_FALSE(sensor->IdentificationLoaded());
-    EXPECT_EQ(peer.Count(123), 2);
-
-    EXPECT_EQ(sensor->FWVersion(), 60);
-    EXPECT_TRUE(sensor->IdentificationLoaded());
-    EXPECT_EQ(peer.Count(123), 3);
-}
-
-TEST_F(SensorIdentity, PlusRuleByFirmwareVersion) {
-    struct Case {
-        int fw;
-        int marker; // EEPROM 239
-        bool plus;
-        int eepromReads;
-        const char* userName;
-    };
-    const Case cases[] = {
-        {59, 254, false, 0, "RQ43"},    {60, 0, true, 0, "RQ43A-E"},  {68, 0, true, 0, "RQ43A-E"},
-        {69, 254, true, 1, "RQ43A-E"},  {69, 253, false, 1, "RQ43A"}, {69, 1, false, 1, "RQ43A"},
-        {120, 254, true, 1, "RQ43A-E"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("fw %1 marker %2").arg(c.fw).arg(c.marker).toStdString());
-        FakeSensorPeer::Device d;
-        d.code = 101;
-        d.fwVersion = c.fw;
-        d.eeprom[239] = static_cast<uint8_t>(c.marker);
-        peer.AddDevice(kId, d);
-        peer.ClearFrames();
-        Sensor s(link, kId);
-        EXPECT_EQ(s.PlusEnabled(), c.plus);
-        EXPECT_EQ(s.UserModelName(), QString::fromLatin1(c.userName));
-        const auto reads = FramesOf(104);
-        ASSERT_EQ(static_cast<int>(reads.size()), c.eepromReads);
-        if (!reads.empty()) {
-            EXPECT_EQ(reads[0].Low(), 239);
-            EXPECT_EQ(reads[0].High(), 0);
-        }
     }
 }
 

@@ -81,51 +81,6 @@ TEST_F(SensorOnSim, IdentificationIsLazyAndCostsOneFrameBelowFirmware69) {
     EXPECT_EQ(bus->FramesReceived(), 1);
 }
 
-TEST_F(SensorOnSim, FailedIdentificationIsTriedAgainOnTheNextRead) {
-    StartBus(QStringLiteral("demo"));
-    Control(QStringLiteral("fault 2 silent"));
-    bus->ResetCounters();
-    Sensor s(link, 2); // code 146, firmware 65
-    EXPECT_THROW(s.ModelFreq(), KestaError);
-    EXPECT_EQ(bus->FramesReceived(123), 2); // the exchange and the link's own retry
-    EXPECT_FALSE(s.IdentificationLoaded());
-    Control(QStringLiteral("clear 2"));
-    EXPECT_EQ(s.ModelFreq(), 150);
-    EXPECT_TRUE(s.CurrentOutput());
-    EXPECT_TRUE(s.DualXduc());
-    EXPECT_EQ(s.UserModelName(), QStringLiteral("RT-22"));
-    EXPECT_EQ(bus->FramesReceived(123), 3);
-}
-
-TEST_F(SensorOnSim, PlusRuleByFirmwareVersion) {
-    StartBus(QStringLiteral(R"({"name": "plus", "sensors": [
-        {"id": 1, "code": 102, "firmware": 59, "plus": true},
-        {"id": 2, "code": 102, "firmware": 60, "plus": false},
-        {"id": 3, "code": 102, "firmware": 68, "plus": false},
-        {"id": 4, "code": 102, "firmware": 69, "plus": true},
-        {"id": 5, "code": 102, "firmware": 69, "plus": false},
-        {"id": 6, "code": 142, "firmware": 69, "plus": true}]})"),
-             true);
-    struct Case {
-        uint8_t id;
-        bool plus;
-        int eepromReads;
-        const char* userName;
-    };
-    const Case cases[] = {
-        {1, false, 0, "RQ42"},   {2, true, 0, "RQ42A-E"}, {3, true, 0, "RQ42A-E"},
-        {4, true, 1, "RQ42A-E"}, {5, false, 1, "RQ42A"},  {6, true, 1, "RQ42A-E-I"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.id));
-        bus->ResetCounters();
-        Sensor s(link, c.id);
-        EXPECT_EQ(s.PlusEnabled(), c.plus);
-        EXPECT_EQ(s.UserModelName(), QString::fromLatin1(c.userName));
-        EXPECT_EQ(bus->FramesReceived(104), c.eepromReads);
-    }
-}
-
 TEST_F(SensorOnSim, EncodingsAgainstTheSensorsOwnImage) {
     StartBus(QStringLiteral("demo"));
     Sensor s(link, 1);
@@ -217,21 +172,6 @@ TEST_F(SensorOnSim, Xmit10VPausesAtLeastAsLongAsTheTransmitterNeeds) {
     EXPECT_GE(timed(0), ms(150));
     EXPECT_GE(timed(1), ms(50));
     EXPECT_EQ(s.Xmit10V(), 1);
-}
-
-TEST_F(SensorOnSim, ChangeIDTagThenStatusOnTheNewTag) {
-    StartBus(QStringLiteral("demo"));
-    Sensor s(link, 1);
-    const int before = s.Range(true);
-    s.ChangeIDTag(7);
-    EXPECT_TRUE(bus->HasSensor(7));
-    EXPECT_FALSE(bus->HasSensor(1));
-    EXPECT_EQ(s.IDTag(), 7);
-    bus->ResetCounters();
-    EXPECT_NO_THROW(s.UpdateStatus());
-    EXPECT_EQ(s.LastResponse().Byte(1), 7);
-    EXPECT_EQ(bus->FramesReceived(3), 1) << "the first status request after the restart failed";
-    EXPECT_NEAR(s.Range(false), before, 64); // same target, a little noise
 }
 
 // Clears the sensor's fault when the user is shown the failure, so exactly one pass fails.

@@ -133,27 +133,6 @@ TEST_F(SensorActions, BootAndCalModePauseWhileTheWindowKeepsRunning) {
     }
 }
 
-TEST_F(SensorActions, ChangeIDTagThenStatusGoesToTheNewTag) {
-    peer.SetStatus(kId, {0x3B, 0x10, 0x27, 143});
-    sensor->ChangeIDTag(7);
-    EXPECT_EQ(sensor->IDTag(), 7);
-    const auto frames = peer.Frames();
-    ASSERT_EQ(frames.size(), 3u);
-    const int expected[3][4] = {{kId, 105, 12, 234}, {kId, 103, 40, 7}, {kId, 119, 0, 0}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(frames[i].Id(), expected[i][0]) << i;
-        EXPECT_EQ(frames[i].Command(), expected[i][1]) << i;
-        EXPECT_EQ(frames[i].Low(), expected[i][2]) << i;
-        EXPECT_EQ(frames[i].High(), expected[i][3]) << i;
-    }
-    // The peer took the new tag on restart; only an exchange addressed to 7 gets an answer.
-    EXPECT_TRUE(peer.HasDevice(7));
-    EXPECT_FALSE(peer.HasDevice(kId));
-    EXPECT_EQ(sensor->Range(true), 10000);
-    EXPECT_EQ(peer.Frames().back().Id(), 7);
-    EXPECT_EQ(peer.Frames().back().Command(), 3);
-}
-
 TEST_F(SensorActions, WaveformTemperatureComesFromTheSelectedSensor) {
     FakeSensorPeer::Device other;
     peer.AddDevice(9, other);

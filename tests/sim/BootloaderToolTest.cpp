@@ -86,17 +86,22 @@ std::string Show(const ToolRun& r) {
 }
 
 TEST(BootloaderTool, ProgramsTheOneUnitAndReportsItsProgress) {
+    // The one unit is at ID tag 4: the first run looks at every ID tag, the others stop at 4.
     struct Case {
-        const char* add; // the one unit on the bus, ID tag 4
+        const char* add;
         QStringList args;
         QList<QPair<const char*, QString>> env;
         int code, version;
     } cases[] = {
         {"add 4 bootloader 147", {}, {}, 147, 72},
-        {"add 4 bootloader 102", {}, {{"KESTA_BOOTLOADER_FIRMWARE", "64"}}, 102, 64},
+        {"add 4 bootloader 102",
+         {},
+         {{"KESTA_BOOTLOADER_FIRMWARE", "64"}, {"KESTA_BOOTLOADER_LAST_ID", "4"}},
+         102,
+         64},
         {"add 4 146 60",
          {QStringLiteral("--firmware-version"), QStringLiteral("81")},
-         {{"KESTA_BOOTLOADER_FIRMWARE", "64"}},
+         {{"KESTA_BOOTLOADER_FIRMWARE", "64"}, {"KESTA_BOOTLOADER_LAST_ID", "4"}},
          146,
          81},
     };
@@ -132,7 +137,18 @@ TEST(BootloaderTool, ReportsFailureWithTheReason) {
         int lastProgress; // the progress value 102 follows; 0: none
     } cases[] = {
         {"two units", "add 9 102 72", {}, {}, "2 units answer (ID tags 1, 9)", 0},
-        {"failure switch", nullptr, {}, {{"KESTA_BOOTLOADER_FAIL_AT", "40"}}, "stopped at 40%", 40},
+        {"failure switch",
+         nullptr,
+         {},
+         {{"KESTA_BOOTLOADER_FAIL_AT", "40"}, {"KESTA_BOOTLOADER_LAST_ID", "1"}},
+         "stopped at 40%",
+         40},
+        {"last ID tag out of range",
+         nullptr,
+         {},
+         {{"KESTA_BOOTLOADER_LAST_ID", "33"}},
+         "KESTA_BOOTLOADER_LAST_ID must be a whole number from 1 to 32",
+         0},
         {"unknown argument", nullptr, {QStringLiteral("Fast")}, {}, "unknown argument \"Fast\"", 0},
         {"factory code of another site",
          nullptr,
@@ -143,7 +159,7 @@ TEST(BootloaderTool, ReportsFailureWithTheReason) {
         {"factory mode logs",
          "add 2 bootloader",
          {QStringLiteral("FACTORY4711"), QStringLiteral("LogErrors")},
-         {},
+         {{"KESTA_BOOTLOADER_LAST_ID", "2"}},
          "2 units answer (ID tags 1, 2)",
          0},
     };
@@ -180,10 +196,22 @@ TEST(BootloaderTool, ReportsFailureWithTheReason) {
 TEST(BootloaderTool, AnAbruptEndLeavesNoResult) {
     auto bus = StartSim(QStringLiteral("bootloader"));
     ASSERT_TRUE(bus);
-    const ToolRun r = RunTool(bus->DevicePath(), {}, {{"KESTA_BOOTLOADER_DIE_AT", "30"}});
+    const ToolRun r =
+        RunTool(bus->DevicePath(), {},
+                {{"KESTA_BOOTLOADER_DIE_AT", "30"}, {"KESTA_BOOTLOADER_LAST_ID", "1"}});
     EXPECT_NE(r.exitCode, 0) << Show(r);
     EXPECT_EQ(r.seen.last(), QStringLiteral("30")) << Show(r);
     ExpectClimbing(r);
+}
+
+TEST(BootloaderTool, LooksNoFurtherThanTheLastIdTagItIsGiven) {
+    auto bus = StartSimWithOnly("add 4 bootloader 147");
+    ASSERT_TRUE(bus);
+    const ToolRun r = RunTool(bus->DevicePath(), {}, {{"KESTA_BOOTLOADER_LAST_ID", "3"}});
+    EXPECT_EQ(r.exitCode, 1) << Show(r);
+    EXPECT_EQ(r.seen.last(), QStringLiteral("102")) << Show(r);
+    EXPECT_TRUE(r.errors.contains(QLatin1String("no unit answers on the bus (ID tags 1 to 3)")))
+        << Show(r);
 }
 
 TEST(BootloaderTool, APortHeldElsewhereIsAFailure) {

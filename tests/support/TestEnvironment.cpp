@@ -15,6 +15,17 @@ QTemporaryDir* g_root = nullptr;
 QSettings Store() {
     return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"));
 }
+
+// The frame spacing, and the Getting Started window's pauses shortened the same way: the ports
+// of a test settle at once, and nobody reads the outcome. Tests of the pauses users see remove
+// them.
+void ShortenWaits() {
+    TestEnvironment::SetFrameSpacingMs(TestEnvironment::QuickFrameSpacingMs());
+    QSettings s = Store();
+    s.setValue(QStringLiteral("GettingStarted/SettlingMs"), QStringLiteral("50"));
+    s.setValue(QStringLiteral("GettingStarted/SuccessPauseMs"), QStringLiteral("0"));
+    s.sync();
+}
 } // namespace
 
 void TestEnvironment::Install() {
@@ -40,7 +51,7 @@ void TestEnvironment::Install() {
                        root + QStringLiteral("/config"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Kesta"));
-    SetFrameSpacingMs(QuickFrameSpacingMs());
+    ShortenWaits();
 }
 
 QString TestEnvironment::Root() {
@@ -51,7 +62,7 @@ void TestEnvironment::ClearSettings() {
     QSettings s = Store();
     s.clear();
     s.sync();
-    SetFrameSpacingMs(QuickFrameSpacingMs());
+    ShortenWaits();
 }
 
 int TestEnvironment::QuickFrameSpacingMs() {

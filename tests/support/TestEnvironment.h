@@ -8,8 +8,8 @@ namespace TestEnvironment {
 void Install();
 // The temporary root of this test program (data folders live below it).
 QString Root();
-// Empties the settings store (section by section as QSettings sees it), all but the frame
-// spacing.
+// Empties the settings store (section by section as QSettings sees it), all but the shortened
+// waits: the frame spacing and the Getting Started window's pauses (TestEnvironment.cpp).
 void ClearSettings();
 
 // The window and kesta-cli read their frame spacing from the settings store. Test programs

@@ -7,8 +7,10 @@
 #include "ui/main/frmGettingStarted.h"
 
 #include "DialogInput.h"
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -67,11 +69,12 @@ protected:
     }
 
     // Ready (the "before" list), then Continue with `plugIn` run while the port settles, as a
-    // user plugging the converter in after clicking Continue.
+    // user plugging the converter in after clicking Continue: the timer fires inside the
+    // discovery's first pause.
     void Discover(const std::function<void()>& plugIn) {
         DialogInput::Click(ready);
         ASSERT_TRUE(cont->isVisible());
-        QTimer::singleShot(300, dialog.get(), plugIn);
+        QTimer::singleShot(0, dialog.get(), plugIn);
         DialogInput::Click(cont);
     }
 
@@ -213,6 +216,26 @@ TEST_F(DialogGettingStarted, ThreeFailedTriesAskWhetherToStartOver) {
             EXPECT_FALSE(cont->isVisible());
         }
     }
+}
+
+TEST_F(DialogGettingStarted, UsersGetTheFullPausesUnlessTheStoreShortensThem) {
+    // As users have them: the ports get a second to settle before each listing, and the success
+    // stays up for a second and a half with the window busy.
+    QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta"))
+        .remove(QStringLiteral("GettingStarted"));
+    hooks.sensorsFoundBySearch = 1;
+    Open();
+    QElapsedTimer clock;
+    clock.start();
+    DialogInput::Click(ready);
+    EXPECT_GE(clock.elapsed(), frmGettingStarted::kSettlingMs);
+    ASSERT_TRUE(cont->isVisible());
+    plugged.emplace(245, converter.SlavePath());
+    clock.restart();
+    DialogInput::Click(cont);
+    ASSERT_TRUE(label2->text().startsWith(QStringLiteral("Success!")))
+        << label2->text().toStdString();
+    EXPECT_GE(clock.elapsed(), frmGettingStarted::kSettlingMs + frmGettingStarted::kSuccessPauseMs);
 }
 
 TEST_F(DialogGettingStarted, CloseDuringTheDiscoveryAbandonsIt) {

@@ -114,24 +114,78 @@ TEST_F(EditChecked, AValueOutsideItsFieldIsNotWrittenEvenWhenTheSensorHoldsIt) {
     EXPECT_EQ(sim->Eeprom(1)[30], 7);
 }
 
+// Whatever the sensor holds is saved, and one change (the averaging) programs every other byte
+// back as the sensor held it: the model-dependent writes match what each model has, and nothing
+// shown is rounded away. Where a case types a value afterwards, it is taken as typed.
 TEST_F(EditChecked, WhatTheSensorHoldsIsSavedAndProgrammedBackAsItIs) {
+    struct Held {
+        int address;
+        int value; // the word at address
+    };
+    struct Typed {
+        QLineEdit* frmMain::*box = nullptr;
+        const char* text = nullptr;
+        Held word{};
+    };
     struct Case {
         const char* what;
-        const char* scenario;
+        QString scenario;
+        std::vector<Held> words;             // held before, so expected after
+        std::function<void(frmMain&)> shown; // what the window shows first, where it matters
+        Typed typed;
+    };
+    const auto family = [](int code, int firmware) {
+        return QStringLiteral(R"({"sensors": [{"id": 1, "code": %1, "firmware": %2,
+                                  "target": "40 in"}]})")
+            .arg(code)
+            .arg(firmware);
     };
     const Case cases[] = {
+        // Each shown text alone would give back another value: 1001 ticks of 0.4 µs show as
+        // 0.400 ms (1000), 4 ticks as 2 µs (5), 123456 ticks as 20.25 samples/s (123457), and
+        // 1002/128 inch as 0.652 ft (1001).
+        {"values that show rounded",
+         R"({"sensors": [{"id": 1, "code": 146, "firmware": 65, "target": "40 in",
+             "eeprom": {"34": 233, "35": 3, "28": 4, "29": 0, "75": 234, "76": 3,
+                        "100": 64, "101": 226, "102": 1, "103": 0}}]})",
+         {{34, 1001}, {28, 4}, {75, 1002}, {100, 123456 & 0xFFFF}, {102, 1}},
+         [](frmMain& w) {
+             w.mnuFt->trigger();
+             EXPECT_EQ(w.txtLpThresh2Time->text(), "0.400");
+             EXPECT_EQ(w.txtRange2->text(), "0.652");
+             EXPECT_EQ(w.txtSampleRate->text(), "20.25");
+         },
+         {&frmMain::txtLpThresh3Time, "1.000", {36, 2500}}},
+        // 1005, 9995 and 10245 mV show as 10 mV steps; none of them may move.
+        {"outputs to the millivolt",
+         R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
+             "eeprom": {"77": 237, "78": 3, "79": 11, "80": 39, "86": 5, "87": 40}}]})",
+         {{77, 1005}, {79, 9995}, {86, 10245}},
+         nullptr,
+         {&frmMain::txtVoltsOrMilliamps1, "1.5", {77, 1500}}},
         // part 730862-601: distance 1 at 1 inch, inside the 4-inch minimum sensing range
-        {"factory-fresh 210 kHz", R"({"sensors": [{"id": 1, "code": 100, "firmware": 72,
-                                      "target": "40 in"}]})"},
+        {"factory-fresh 210 kHz", family(100, 72), {{73, 128}}, nullptr, {}},
         // 50000 ticks of 400 ns: 50 samples/s, above what the window offers a 150 kHz sensor
-        {"150 kHz at 50 samples/s", R"({"sensors": [{"id": 1, "code": 102, "firmware": 72,
-            "target": "40 in", "eeprom": {"100": 80, "101": 195, "102": 0, "103": 0}}]})"},
+        {"150 kHz at 50 samples/s",
+         R"({"sensors": [{"id": 1, "code": 102, "firmware": 72,
+            "target": "40 in", "eeprom": {"100": 80, "101": 195, "102": 0, "103": 0}}]})",
+         {{100, 50000}, {102, 0}},
+         nullptr,
+         {}},
+        {"family 100, firmware 30", family(100, 30), {}, nullptr, {}},
+        {"family 101, firmware 52", family(101, 52), {}, nullptr, {}},
+        {"family 106, firmware 65", family(106, 65), {}, nullptr, {}},
+        {"family 107, firmware 65", family(107, 65), {}, nullptr, {}},
+        {"family 141, firmware 72", family(141, 72), {}, nullptr, {}},
+        {"family 142, firmware 72", family(142, 72), {}, nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         frmMain& w = OpenOn(c.scenario);
+        if (c.shown)
+            c.shown(w);
         const QString path = dir.filePath(QStringLiteral("held.txt"));
         QFile::remove(path);
         prompter.fileNames << path;
@@ -148,6 +202,17 @@ TEST_F(EditChecked, WhatTheSensorHoldsIsSavedAndProgrammedBackAsItIs) {
             if (a != 91)
                 EXPECT_EQ(after[a], before[a]) << "address " << a;
         }
+        EXPECT_EQ(after[91] & 15, 2);
+        for (const Held& word : c.words)
+            EXPECT_EQ(Word(word.address), word.value) << "address " << word.address;
+
+        if (!c.typed.box)
+            continue;
+        TypeAndLeave(w.*c.typed.box, QLatin1String(c.typed.text));
+        ASSERT_TRUE(w.Editor().InEditMode());
+        w.cmdProgramSettings->click();
+        ASSERT_FALSE(w.Editor().InEditMode()) << Messages().join("\n").toStdString();
+        EXPECT_EQ(Word(c.typed.word.address), c.typed.word.value);
     }
 }
 
@@ -162,23 +227,6 @@ TEST_F(EditChecked, TheFactoryDefaultsOfA210kHzSensorCanBeProgrammed) {
     ASSERT_TRUE(WaitForMessage("Programming complete")) << Messages().join("\n").toStdString();
     EXPECT_EQ(Word(73), 128);
     EXPECT_EQ(Word(81), 128);
-}
-
-TEST_F(EditChecked, UntouchedOutputsGoBackToTheMillivolt) {
-    // 1005, 9995 and 10245 mV show as 10 mV steps; none of them may move.
-    frmMain& w = OpenOn(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in",
-        "eeprom": {"77": 237, "78": 3, "79": 11, "80": 39, "86": 5, "87": 40}}]})");
-    TouchAveraging(w);
-    w.cmdProgramSettings->click();
-    ASSERT_TRUE(WaitForMessage("Programming complete")) << Messages().join("\n").toStdString();
-    EXPECT_EQ(Word(77), 1005);
-    EXPECT_EQ(Word(79), 9995);
-    EXPECT_EQ(Word(86), 10245);
-    // a typed output is taken as typed
-    TypeAndLeave(w.txtVoltsOrMilliamps1, "1.5");
-    w.cmdProgramSettings->click();
-    ASSERT_FALSE(w.Editor().InEditMode());
-    EXPECT_EQ(Word(77), 1500);
 }
 
 TEST_F(EditChecked, ARecalledValueTheWindowCannotShowIsNamedAndARecalledOutputKeptExactly) {

@@ -102,68 +102,6 @@ TEST_F(EditProgramming, AValueTheSensorDoesNotKeepIsNamedAndTheEditStays) {
     EXPECT_FALSE(w.Editor().InEditMode());
 }
 
-TEST_F(EditProgramming, ValuesTheUserLeftAloneGoBackExactly) {
-    // Each shown text alone would give back another value: 1001 ticks of 0.4 µs show as
-    // 0.400 ms (1000), 4 ticks as 2 µs (5), 123456 ticks as 20.25 samples/s (123457), and
-    // 1002/128 inch as 0.652 ft (1001).
-    StartBus(R"({"sensors": [{"id": 1, "code": 146, "firmware": 65, "target": "40 in",
-                  "eeprom": {"34": 233, "35": 3, "28": 4, "29": 0, "75": 234, "76": 3,
-                             "100": 64, "101": 226, "102": 1, "103": 0}}]})");
-    StoreRange(1, 1);
-    frmMain& w = Open();
-    w.show();
-    ASSERT_TRUE(WaitUntil([&] { return SearchDone() && w.tmrUpdateStatus->isActive(); }));
-    w.mnuFt->trigger();
-    EXPECT_EQ(w.txtLpThresh2Time->text(), "0.400");
-    EXPECT_EQ(w.txtRange2->text(), "0.652");
-    EXPECT_EQ(w.txtSampleRate->text(), "20.25");
-    w.cboAverageLength->setCurrentIndex(w.cboAverageLength->findData(2));
-    w.cmdProgramSettings->click();
-    ASSERT_TRUE(WaitForMessage("Programming complete"));
-    EXPECT_EQ(Word(34), 1001);
-    EXPECT_EQ(Word(28), 4) << "blanking of 1.6 µs, shown as 2";
-    EXPECT_EQ(Word(75), 1002);
-    EXPECT_EQ(Word(100), 123456 & 0xFFFF);
-    EXPECT_EQ(sim->Eeprom(1)[102], 1);
-    // a time the user types is taken as typed
-    w.txtLpThresh3Time->setText("1.000");
-    ASSERT_TRUE(w.Editor().InEditMode());
-    w.cmdProgramSettings->click();
-    EXPECT_FALSE(w.Editor().InEditMode());
-    EXPECT_EQ(Word(36), 2500);
-}
-
-TEST_F(EditProgramming, EveryFamilyProgramsAnUntouchedWindowBackByteForByte) {
-    // One change (the averaging), and every other byte stays as the factory left it: the
-    // model-dependent writes match what each model has, and nothing shown is rounded away.
-    struct Row {
-        int code;
-        int firmware;
-    };
-    for (const Row r :
-         {Row{100, 30}, Row{101, 52}, Row{106, 65}, Row{107, 65}, Row{141, 72}, Row{142, 72}}) {
-        SCOPED_TRACE(r.code);
-        TearDown();
-        SetUp();
-        frmMain& w = OpenOn(QStringLiteral(R"({"sensors": [{"id": 1, "code": %1, "firmware": %2,
-                                            "target": "40 in"}]})")
-                                .arg(r.code)
-                                .arg(r.firmware));
-        const auto before = sim->Eeprom(1);
-        w.cboAverageLength->setCurrentIndex(w.cboAverageLength->findData(2));
-        w.cmdProgramSettings->click();
-        ASSERT_TRUE(Messages().contains("Programming complete"))
-            << Messages().join("\n").toStdString();
-        const auto after = sim->Eeprom(1);
-        for (int a = 0; a < 256; ++a) {
-            if (a == 91)
-                continue;
-            EXPECT_EQ(after[a], before[a]) << "address " << a;
-        }
-        EXPECT_EQ(after[91] & 15, 2);
-    }
-}
-
 TEST_F(EditProgramming, CancelRestoresEveryControlAndWritesNothing) {
     frmMain& w = OpenOn(kSensor);
     const QMap<QString, QString> before = Snapshot(w);

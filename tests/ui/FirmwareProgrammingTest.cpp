@@ -21,20 +21,26 @@ public:
         SetToolEnvironment({{"KESTA_BOOTLOADER_PACE_MS", "15"}});
     }
     void TearDown() override {
-        SetToolEnvironment({});
+        ClearToolEnvironment();
         MainWindowFixture::TearDown();
     }
 
     static QSettings Store() { return QSettings(QStringLiteral("Kesta"), QStringLiteral("Kesta")); }
 
-    // The tool inherits this process's environment: how tests steer its pace and faults.
-    static void SetToolEnvironment(const std::map<QByteArray, QByteArray>& values) {
-        for (const char* name :
-             {"KESTA_BOOTLOADER_PACE_MS", "KESTA_BOOTLOADER_FAIL_AT", "KESTA_BOOTLOADER_DIE_AT",
-              "KESTA_BOOTLOADER_START_DELAY_MS", "KESTA_BOOTLOADER_FIRMWARE"})
-            qunsetenv(name);
+    // The tool inherits this process's environment: how tests steer its pace and faults. The
+    // buses here hold their one unit at ID tag 1, so the tool looks no further (the tool's own
+    // tests cover the search over every ID tag).
+    static void SetToolEnvironment(std::map<QByteArray, QByteArray> values) {
+        ClearToolEnvironment();
+        values.try_emplace("KESTA_BOOTLOADER_LAST_ID", "1");
         for (const auto& [name, value] : values)
             qputenv(name.constData(), value);
+    }
+    static void ClearToolEnvironment() {
+        for (const char* name : {"KESTA_BOOTLOADER_PACE_MS", "KESTA_BOOTLOADER_FAIL_AT",
+                                 "KESTA_BOOTLOADER_DIE_AT", "KESTA_BOOTLOADER_START_DELAY_MS",
+                                 "KESTA_BOOTLOADER_FIRMWARE", "KESTA_BOOTLOADER_LAST_ID"})
+            qunsetenv(name);
     }
 
     frmMain& OpenOn(const QString& scenario, int lastID = 1) {

@@ -36,6 +36,8 @@ BootOptions ParseCommandLine(const QStringList& args) {
     o.failAt = FromEnvironment("KESTA_BOOTLOADER_FAIL_AT", 0, 1, 100, &o.problems);
     o.dieAt = FromEnvironment("KESTA_BOOTLOADER_DIE_AT", 0, 1, 100, &o.problems);
     o.startDelayMs = FromEnvironment("KESTA_BOOTLOADER_START_DELAY_MS", 0, 0, 600000, &o.problems);
+    o.lastIdTag =
+        FromEnvironment("KESTA_BOOTLOADER_LAST_ID", o.lastIdTag, 1, o.lastIdTag, &o.problems);
 
     static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -96,5 +98,7 @@ QString UsageText() {
         "  KESTA_BOOTLOADER_PACE_MS=MS       least time between progress steps (default 30)\n"
         "  KESTA_BOOTLOADER_FAIL_AT=P        report 102 when progress reaches P\n"
         "  KESTA_BOOTLOADER_DIE_AT=P         end abruptly at P, reporting nothing more\n"
-        "  KESTA_BOOTLOADER_START_DELAY_MS=MS  wait this long before starting\n");
+        "  KESTA_BOOTLOADER_START_DELAY_MS=MS  wait this long before starting\n"
+        "  KESTA_BOOTLOADER_LAST_ID=N        look for the unit at ID tags 1 to N only (default "
+        "32)\n");
 }

@@ -17,6 +17,7 @@ struct BootOptions {
     int failAt = 0;       // 1..100: report failure when progress reaches it
     int dieAt = 0;        // 1..100: end abruptly when progress reaches it
     int startDelayMs = 0; // before anything is reported
+    int lastIdTag = 32;   // the search for the one unit asks ID tags 1 to this
     QStringList problems; // arguments refused, with the reason
 };
 

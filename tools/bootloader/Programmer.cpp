@@ -12,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kFirstIdTag = 1, kLastIdTag = 32;
+constexpr int kFirstIdTag = 1;
 // A unit takes about a tenth of a second to restart; a real one may take longer.
 constexpr auto kRestartWait = 2s;
 constexpr auto kRestartProbe = 50ms;
@@ -122,7 +122,7 @@ bool Programmer::FindTheOneUnit(Unit* unit) {
     // The status request is answered by every unit: a sensor with its reading, a unit without
     // firmware with its bootloader's signature.
     QStringList found;
-    for (int id = kFirstIdTag; id <= kLastIdTag; ++id) {
+    for (int id = kFirstIdTag; id <= m_lastIdTag; ++id) {
         const auto r = Exchange(id, transfer::kStatus, 0, 0);
         if (m_portLost) {
             m_report.Fail(QStringLiteral("the port takes no bytes (device gone?)"));
@@ -138,7 +138,7 @@ bool Programmer::FindTheOneUnit(Unit* unit) {
         m_report.Fail(found.isEmpty()
                           ? QStringLiteral("no unit answers on the bus (ID tags %1 to %2)")
                                 .arg(kFirstIdTag)
-                                .arg(kLastIdTag)
+                                .arg(m_lastIdTag)
                           : QStringLiteral("%1 units answer (ID tags %2); there must be exactly "
                                            "one on the bus to program firmware")
                                 .arg(found.size())

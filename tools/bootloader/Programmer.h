@@ -30,7 +30,10 @@ class Programmer {
 public:
     using Response = std::array<uint8_t, 6>;
 
-    Programmer(SerialPort& port, Report& report) : m_port(port), m_report(report) {}
+    // The one unit is looked for at ID tags 1 to lastIdTag.
+    Programmer(SerialPort& port, Report& report, int lastIdTag = kLastIdTag)
+        : m_port(port), m_report(report), m_lastIdTag(lastIdTag) {}
+    static constexpr int kLastIdTag = 32;
     bool Run(int firmwareVersion);
 
 private:
@@ -53,6 +56,7 @@ private:
     static constexpr int kAnswerTimeoutMs = 66;
     SerialPort& m_port;
     Report& m_report;
+    const int m_lastIdTag;
     bool m_portLost = false;
     int m_done = 0, m_total = 1;
 };

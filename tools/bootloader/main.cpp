@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         report.Fail(QStringLiteral("cannot open port %1: %2").arg(o.port).arg(why));
         return 1;
     }
-    Programmer programmer(*port, report);
+    Programmer programmer(*port, report, o.lastIdTag);
     const bool programmed = programmer.Run(o.firmwareVersion);
     port->Close();
     return programmed ? 0 : 1;

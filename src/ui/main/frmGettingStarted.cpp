@@ -2,6 +2,7 @@
 
 #include "base/DiagnosticLog.h"
 #include "base/Prompter.h"
+#include "base/ShortenedWait.h"
 #include "base/Wait.h"
 #include "core/UserSelections.h"
 #include "link/PortTable.h"
@@ -21,10 +22,11 @@
 namespace {
 constexpr int kSettlingSteps = 10;
 constexpr int kProgressPerStep = 9;
-constexpr int kAfterScanPauseMs = 200;
-constexpr int kSearchStartMs = 100;
+// The pause after a scan and before the search is asked about are fractions of the settling time
+// (200 and 100 ms of the 1 s), so a test run that shortens one shortens all.
+constexpr int kAfterScanParts = 5;
+constexpr int kSearchStartParts = 10;
 constexpr int kSearchPollMs = 20;
-constexpr int kSuccessPauseMs = 1500;
 constexpr int kAllFirst = 1;
 constexpr int kAllLast = 32;
 
@@ -192,7 +194,7 @@ void frmGettingStarted::ListPortsBefore() {
     Label3->clear();
     m_before.clear();
     m_after.clear();
-    if (!Pause(kSettlingMs))
+    if (!Pause(SettlingMs()))
         return;
     if (!ListAvailablePorts(m_before, 0, 0))
         return;
@@ -247,12 +249,13 @@ void frmGettingStarted::btnRetrySearch_Click() {
 
 void frmGettingStarted::RunDiscovery() {
     SetBusy(true);
+    const int settlingMs = SettlingMs();
     // Later tries keep the "Try # n of 3 in progress" line up while they run.
     Label3->setText(QStringLiteral("Determining Communications Port"));
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ProgressBar1->setValue(0);
         for (int step = 1; step <= kSettlingSteps; ++step) {
-            if (!Pause(kSettlingMs / kSettlingSteps))
+            if (!Pause(settlingMs / kSettlingSteps))
                 return;
             ProgressBar1->setValue(step * kProgressPerStep);
         }
@@ -260,7 +263,7 @@ void frmGettingStarted::RunDiscovery() {
                                 ProgressBar1->maximum()))
             return;
         m_after.removeIf([this](int port) { return m_before.contains(port); });
-        if (!Pause(kAfterScanPauseMs))
+        if (!Pause(settlingMs / kAfterScanParts))
             return;
         if (m_after.size() == 1) {
             UsePort(m_after.front());
@@ -305,7 +308,7 @@ void frmGettingStarted::UsePort(int port) {
             return;
         }
     }
-    if (!Pause(kSearchStartMs))
+    if (!Pause(SettlingMs() / kSearchStartParts))
         return;
     while (m_hooks.SearchPending())
         if (!Pause(kSearchPollMs))
@@ -329,5 +332,10 @@ void frmGettingStarted::UsePort(int port) {
                            QStringLiteral("Comm Port can be manually viewed/changed by accessing "
                                           ">Settings >Communication Port... on the main screen "
                                           "menu.")}));
-    Pause(kSuccessPauseMs);
+    Pause(
+        ShortenedWait::StoredMs(QStringLiteral("GettingStarted/SuccessPauseMs"), kSuccessPauseMs));
+}
+
+int frmGettingStarted::SettlingMs() {
+    return ShortenedWait::StoredMs(QStringLiteral("GettingStarted/SettlingMs"), kSettlingMs);
 }

@@ -26,7 +26,11 @@ public:
     QPushButton* btnClose;
 
     static constexpr int kHighestPort = 256;
+    // How long the ports are given to settle before they are listed, and how long the outcome
+    // stays up with the window busy. Both as users see them; test runs shorten them in the
+    // settings store ("GettingStarted/SettlingMs", "GettingStarted/SuccessPauseMs").
     static constexpr int kSettlingMs = 1000;
+    static constexpr int kSuccessPauseMs = 1500;
     static constexpr int kTries = 3;
 
     void done(int result) override;
@@ -47,6 +51,7 @@ private:
     bool ListAvailablePorts(QList<int>& ports, int progressFrom, int progressTo);
     // Waits with the window running; false when the user closed the window meanwhile.
     bool Pause(int milliseconds);
+    static int SettlingMs();
     void SetBusy(bool busy);
 
     MainWindowHooks& m_hooks;
