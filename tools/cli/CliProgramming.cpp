@@ -52,17 +52,25 @@ HeldParameters ReadHeldParameters(CliSession& session, Sensor& s,
 
 int ProgramAndReport(CliSession& session, Sensor& s, const SensorSnapshot& before,
                      EditedParameters values, const EditedParameters& held,
-                     const EntryContext& context, const QList<const ParameterAccess*>& named) {
+                     const EntryContext& context, const QList<const ParameterAccess*>& named,
+                     bool everything) {
     const QString nothing = QStringLiteral("Nothing was written to the sensor");
     if (const std::optional<QString> problem = FirstEntryProblem(values, held, context))
         throw CliFailure{kExitUsage, *problem + QLatin1Char('\n') + nothing};
     const ModelControls controls = ModelControlsFor(context.record);
-    const FinishingWrites finishing(session.App().Link());
+    FinishingWrites finishing(session.App().Link());
     try {
-        // Only the bytes that differ go out; the check afterwards is Program's.
+        // Unless told otherwise only the bytes that differ go out; the check afterwards is
+        // Program's either way.
+        ChangedBytesResult run;
+        finishing.SetPlannedWrites(&run.addresses);
         const ProgrammingResult result = session.Guard([&] {
-            return ProgramChangedBytes(s, before, values, controls,
-                                       [](const QString& line) { Console::ProgressLine(line); })
+            if (everything)
+                return ProgramSensorParameters(
+                    s, values, controls, [](const QString& line) { Console::ProgressLine(line); });
+            return ProgramChangedBytes(
+                       s, before, values, controls,
+                       [](const QString& line) { Console::ProgressLine(line); }, &run)
                 .programming;
         });
         if (!result.refused.isEmpty())

@@ -21,9 +21,12 @@ struct ParameterAccess;
 // written; refuses with kExitUsage before anything is written.
 // Says what the sensor holds afterwards, in the units in use, for every parameter in `named` and
 // every one whose value changed; a value that did not take is named in those units too.
+// With `everything` every parameter is written, as the window's Program Settings writes a
+// recalled file.
 int ProgramAndReport(CliSession& session, Sensor& sensor, const SensorSnapshot& before,
                      EditedParameters values, const EditedParameters& held,
-                     const EntryContext& context, const QList<const ParameterAccess*>& named = {});
+                     const EntryContext& context, const QList<const ParameterAccess*>& named = {},
+                     bool everything = false);
 
 // Reads the sensor's snapshot (one pass over its EEPROM) and what it holds of every parameter
 // Program writes for its model, made from that snapshot.

@@ -64,7 +64,8 @@ int ProgramSettings(CliSession& session, Sensor& s, const QString& path) {
          RecalledParameters::Apply(values, recall.settings, record, context.fahrenheit))
         Console::Err(note);
     Console::ProgressLine(QStringLiteral("Settings recalled from ") + native);
-    return ProgramAndReport(session, s, held.snapshot, values, held.values, context);
+    // A recalled file is programmed whole, as the window's Program Settings does.
+    return ProgramAndReport(session, s, held.snapshot, values, held.values, context, {}, true);
 }
 // One file into several sensors, one after the other, each with its own model check, values
 // check and read-back; a sensor that fails does not stop the others.
