@@ -58,8 +58,10 @@ bool Bench::Fleet() {
                 sensors.last()->SensorCode(); // identified by the search, before the backup
             }
             const auto start = std::chrono::steady_clock::now();
-            const BackupWritten w = WriteBusBackup(ReadSnapshots(sensors), dir.path(),
-                                                   QStringLiteral("bench"), QStringLiteral("61"));
+            const QList<SensorSnapshot> snapshots = ReadSnapshots(sensors);
+            const double readMs = MsSince(start);
+            const BackupWritten w = WriteBusBackup(snapshots, dir.path(), QStringLiteral("bench"),
+                                                   QStringLiteral("61"));
             const double ms = MsSince(start);
             if (w.folder.isEmpty()) {
                 std::fprintf(stderr, "backup_32: %s\n", qPrintable(w.error));
@@ -67,6 +69,7 @@ bool Bench::Fleet() {
             }
             const double floorMs = 32 * 128 * kSpacingMs;
             std::printf("backup_32_ms: %.0f\n", ms);
+            std::printf("backup_32_files_ms: %.0f\n", ms - readMs);
             std::printf("backup_32_ratio_to_floor: %.3f\n", ms / floorMs);
         }
         {
@@ -86,8 +89,9 @@ bool Bench::Fleet() {
                                static_cast<uint8_t>(bus->Eeprom(1)[kHysteresis] ^ 4));
 
             const auto start = std::chrono::steady_clock::now();
-            const QList<RestoreResult> results =
-                RestoreFromBackup(backup, {LiveSensor{sensor, TakeSnapshot(*sensor)}}, {});
+            const LiveSensor live{sensor, TakeSnapshot(*sensor)};
+            const double readMs = MsSince(start);
+            const QList<RestoreResult> results = RestoreFromBackup(backup, {live}, {});
             const double ms = MsSince(start);
             if (results.size() != 1 || results[0].outcome != RestoreResult::Outcome::Restored) {
                 std::fprintf(stderr, "restore_one_change: %s\n",
@@ -97,6 +101,7 @@ bool Bench::Fleet() {
             // 128 reads, one write, the restart frame, one read-back; and the restart itself.
             const double floorMs = (128 + 1 + 1 + 1) * kSpacingMs + kRestartPauseMs;
             std::printf("restore_one_change_ms: %.0f\n", ms);
+            std::printf("restore_one_change_after_read_ms: %.0f\n", ms - readMs);
             std::printf("restore_one_change_ratio_to_floor: %.3f\n", ms / floorMs);
         }
     } catch (const KestaError& e) {
