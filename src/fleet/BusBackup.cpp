@@ -1,5 +1,6 @@
 #include "fleet/BusBackup.h"
 
+#include "core/AppState.h"
 #include "core/DisplayTables.h"
 #include "core/EepromDump.h"
 #include "core/ModelControls.h"
@@ -17,6 +18,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+QList<std::shared_ptr<Sensor>> SensorsOfLastSearch(const AppState& app) {
+    QList<std::shared_ptr<Sensor>> sensors;
+    for (int tag : app.Found())
+        if (std::shared_ptr<Sensor> s = app.SensorRef(tag); s && !s->BootloaderOnly())
+            sensors << s;
+    return sensors;
+}
 
 QList<SensorSnapshot> ReadSnapshots(const QList<std::shared_ptr<Sensor>>& sensors,
                                     const std::function<void(int, int, int)>& progress,

@@ -8,7 +8,12 @@
 #include <functional>
 #include <memory>
 
+class AppState;
 class Sensor;
+
+// The sensors the last search accepted, in ID order, bootloader-only units left out (they have
+// no settings to keep).
+QList<std::shared_ptr<Sensor>> SensorsOfLastSearch(const AppState& app);
 
 // Reads every sensor once, in order. `progress` hears (index, count, ID tag) before each sensor
 // and (count, count, 0) at the end; `cancelled` is asked between sensors, and a cancelled read

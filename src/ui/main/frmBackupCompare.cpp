@@ -22,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QList<std::shared_ptr<Sensor>> SensorsOnBus(AppState& app) {
-    QList<std::shared_ptr<Sensor>> sensors;
-    for (int tag : app.Found())
-        if (std::shared_ptr<Sensor> s = app.SensorRef(tag); s && !s->BootloaderOnly())
-            sensors << s;
-    return sensors;
-}
 
 QString Tag(int tag) {
     return tag ? QString::number(tag) : QStringLiteral("-");
@@ -157,7 +150,8 @@ void frmBackupCompare::RunCompare() {
         return;
     }
     try {
-        m_report = CompareSnapshots(SnapshotsOf(backup), ReadSnapshots(SensorsOnBus(m_main.App())));
+        m_report =
+            CompareSnapshots(SnapshotsOf(backup), ReadSnapshots(SensorsOfLastSearch(m_main.App())));
         Say(m_report.AllEqual() ? tr("Every sensor holds what the backup holds.")
                                 : tr("Differences found: see the table."));
     } catch (const KestaError& e) {
@@ -231,7 +225,7 @@ void frmBackupCompare::RunRestore() {
                    Prompter::Buttons::YesNo, Prompter::Icon::Question) == Prompter::Answer::Yes;
     };
     try {
-        const QList<std::shared_ptr<Sensor>> sensors = SensorsOnBus(m_main.App());
+        const QList<std::shared_ptr<Sensor>> sensors = SensorsOfLastSearch(m_main.App());
         const QList<SensorSnapshot> snaps = ReadSnapshots(sensors);
         QList<LiveSensor> bus;
         for (qsizetype i = 0; i < sensors.size(); ++i)

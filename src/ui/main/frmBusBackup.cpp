@@ -16,16 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QList<std::shared_ptr<Sensor>> SensorsOnBus(AppState& app) {
-    QList<std::shared_ptr<Sensor>> sensors;
-    for (int tag : app.Found())
-        if (std::shared_ptr<Sensor> s = app.SensorRef(tag); s && !s->BootloaderOnly())
-            sensors << s;
-    return sensors;
-}
-} // namespace
-
 frmBusBackup::frmBusBackup(frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmBusBackup"));
     setWindowTitle(tr("Bus Backup"));
@@ -53,7 +43,7 @@ frmBusBackup::frmBusBackup(frmMain& main) : QDialog(&main), m_main(main) {
     folderRow->addWidget(txtFolder, 1);
     folderRow->addWidget(cmdBrowse);
     layout->addLayout(folderRow);
-    const QList<std::shared_ptr<Sensor>> sensors = SensorsOnBus(main.App());
+    const QList<std::shared_ptr<Sensor>> sensors = SensorsOfLastSearch(main.App());
     for (const std::shared_ptr<Sensor>& s : sensors) {
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("prgSensor%1").arg(s->IDTag()));
@@ -113,7 +103,7 @@ void frmBusBackup::Start() {
 }
 
 void frmBusBackup::RunBackup() {
-    const QList<std::shared_ptr<Sensor>> sensors = SensorsOnBus(m_main.App());
+    const QList<std::shared_ptr<Sensor>> sensors = SensorsOfLastSearch(m_main.App());
     for (QProgressBar* bar : prgSensors)
         bar->setValue(0);
     QString text;
