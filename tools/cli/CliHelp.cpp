@@ -48,8 +48,9 @@ const QList<CommandHelp>& Commands() {
          {QStringLiteral("id")}},
         {"write",
          "write [--id N] NAME=VALUE...",
-         "Sets parameters in the window's units, checked by the window's limits, then programs "
-         "them all, restarts the sensor and reads everything back, like the window's Program. "
+         "Sets parameters in the window's units, checked by the window's limits, then writes "
+         "the bytes that differ from what the sensor holds, restarts it, reads them back and "
+         "checks every parameter as the window's Program does. "
          "Nothing is written when a value is refused. Each value written is echoed as the "
          "sensor holds it after the read-back, in the units in use. NAME is any name `read` "
          "accepts (see kesta-cli read --help); the ID tag is changed with change-id.",
@@ -61,10 +62,40 @@ const QList<CommandHelp>& Commands() {
          "when complete.",
          {QStringLiteral("id"), QStringLiteral("out"), QStringLiteral("raw")}},
         {"settings",
-         "settings save FILE | settings program FILE [--id N]",
+         "settings save FILE | settings program FILE [--id N[,N...] | --all]",
          "The window's settings files: save writes the sensor's settings as File > Save "
-         "Settings does; program recalls a file as File > Recall Settings does and programs it.",
-         {QStringLiteral("id")}},
+         "Settings does; program recalls a file as File > Recall Settings does and programs it. "
+         "With several ID tags (--id 1,4,7) or --all (every sensor the window's search range "
+         "finds) the file goes into each in turn, each checked on its own: a sensor of another "
+         "model gets nothing, and one result line per sensor says what it holds.",
+         {QStringLiteral("id"), QStringLiteral("all")}},
+        {"backup",
+         "backup DIR [--name NAME]",
+         "Reads every sensor the window's search range finds, once (all 256 EEPROM bytes), and "
+         "keeps each one's settings file, raw EEPROM and annotated dump in a new folder "
+         "DIR/NAME-YYYYMMDD-HHMMSS (NAME default \"backup\") with manifest.json: program "
+         "version, port, time, and per sensor ID tag, model, firmware, serial and part number, "
+         "its files and their SHA-256. The folder appears only when complete and checked; a "
+         "failure leaves none. Prints the folder's path.",
+         {QStringLiteral("name")}},
+        {"compare",
+         "compare DIR [--against DIR2] [--json]",
+         "Compares a backup folder with the sensors on the bus (or with a second backup, "
+         "without a bus): sensors are paired by serial number, else by ID tag; for each pair "
+         "the parameters that differ, in the window's units, then the sensors missing from the "
+         "bus and those not in the backup. Exit 0 when all is equal, 1 when anything differs, 2 "
+         "for a folder that is not a usable backup (a file whose SHA-256 does not match the "
+         "manifest is named).",
+         {QStringLiteral("against")}},
+        {"restore",
+         "restore DIR [--id N[,N...]] [--yes]",
+         "Programs sensors from a backup folder (default: those that differ; --id names backup "
+         "ID tags), each through Program's checks and read-back, writing only the bytes that "
+         "differ and never the ID tag. A sensor of another model is not written; one whose "
+         "serial number is not the backup's (a replaced unit) only with --yes. One line per "
+         "sensor; \"restored\" only once the read-back matches. Exit 1 when any sensor was not "
+         "restored; a folder that fails its checks is refused whole (exit 2).",
+         {QStringLiteral("id"), QStringLiteral("yes")}},
         {"capture",
          "capture [--id N] [--short] [--high-gain] [--csv OUT] [--out FILE] [--text FILE]",
          "One waveform from the sensor (the long ping at low gain unless --short or "

@@ -9,6 +9,7 @@
 #include "core/DisplayTables.h"
 #include "core/ModelControls.h"
 #include "core/SensorProgrammer.h"
+#include "fleet/ChangedBytesProgrammer.h"
 #include "params/ParameterCatalogue.h"
 
 namespace {
@@ -41,18 +42,36 @@ QList<const ParameterAccess*> Echoed(const QList<const ParameterAccess*>& named,
 }
 } // namespace
 
-int ProgramAndReport(CliSession& session, Sensor& s, EditedParameters values,
-                     const EditedParameters& held, const EntryContext& context,
-                     const QList<const ParameterAccess*>& named) {
+HeldParameters ReadHeldParameters(CliSession& session, Sensor& s,
+                                  const SensorDependentValues& record) {
+    HeldParameters held;
+    held.snapshot = session.Guard([&s] { return TakeSnapshot(s); });
+    held.values = SnapshotParameters(held.snapshot, ModelControlsFor(record));
+    return held;
+}
+
+int ProgramAndReport(CliSession& session, Sensor& s, const SensorSnapshot& before,
+                     EditedParameters values, const EditedParameters& held,
+                     const EntryContext& context, const QList<const ParameterAccess*>& named,
+                     bool everything) {
     const QString nothing = QStringLiteral("Nothing was written to the sensor");
     if (const std::optional<QString> problem = FirstEntryProblem(values, held, context))
         throw CliFailure{kExitUsage, *problem + QLatin1Char('\n') + nothing};
     const ModelControls controls = ModelControlsFor(context.record);
-    const FinishingWrites finishing(session.App().Link());
+    FinishingWrites finishing(session.App().Link());
     try {
+        // Unless told otherwise only the bytes that differ go out; the check afterwards is
+        // Program's either way.
+        ChangedBytesResult run;
+        finishing.SetPlannedWrites(&run.addresses);
         const ProgrammingResult result = session.Guard([&] {
-            return ProgramSensorParameters(
-                s, values, controls, [](const QString& line) { Console::ProgressLine(line); });
+            if (everything)
+                return ProgramSensorParameters(
+                    s, values, controls, [](const QString& line) { Console::ProgressLine(line); });
+            return ProgramChangedBytes(
+                       s, before, values, controls,
+                       [](const QString& line) { Console::ProgressLine(line); }, &run)
+                .programming;
         });
         if (!result.refused.isEmpty())
             throw CliFailure{kExitUsage,

@@ -174,10 +174,9 @@ int CliCommands::Write(const Arguments& args) {
     std::shared_ptr<Sensor> sensor = session.Target();
     Sensor& s = *sensor;
     const SensorDependentValues record = session.Guard([&s] { return CliSession::RecordOf(s); });
-    const ModelControls controls = ModelControlsFor(record);
     const EntryContext context = session.Context(record);
-    const EditedParameters held = session.Guard([&] { return ReadSensorParameters(s, controls); });
-    EditedParameters values = held;
+    const HeldParameters held = ReadHeldParameters(session, s, record);
+    EditedParameters values = held.values;
     QList<const ParameterAccess*> named;
     for (const auto& change : changes) {
         named << change.first;
@@ -192,7 +191,7 @@ int CliCommands::Write(const Arguments& args) {
             throw CliFailure{kExitUsage, *problem + QStringLiteral("\nNothing was written to the "
                                                                    "sensor")};
     }
-    return ProgramAndReport(session, s, values, held, context, named);
+    return ProgramAndReport(session, s, held.snapshot, values, held.values, context, named);
 }
 
 int CliCommands::Dump(const Arguments& args) {

@@ -16,6 +16,7 @@
 #include "link/LinkErrors.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 int SaveSettings(CliSession& session, Sensor& s, const QString& path) {
@@ -57,14 +58,76 @@ int ProgramSettings(CliSession& session, Sensor& s, const QString& path) {
     if (recall.settings.isEmpty())
         throw CliFailure{kExitUsage, QStringLiteral("No settings were found in ") + native};
     const EntryContext context = session.Context(record);
-    const EditedParameters held =
-        session.Guard([&] { return ReadSensorParameters(s, ModelControlsFor(record)); });
-    EditedParameters values = held;
+    const HeldParameters held = ReadHeldParameters(session, s, record);
+    EditedParameters values = held.values;
     for (const QString& note :
          RecalledParameters::Apply(values, recall.settings, record, context.fahrenheit))
         Console::Err(note);
     Console::ProgressLine(QStringLiteral("Settings recalled from ") + native);
-    return ProgramAndReport(session, s, values, held, context);
+    // A recalled file is programmed whole, as the window's Program Settings does.
+    return ProgramAndReport(session, s, held.snapshot, values, held.values, context, {}, true);
+}
+// One file into several sensors, one after the other, each with its own model check, values
+// check and read-back; a sensor that fails does not stop the others.
+int ProgramIntoSeveral(const Arguments& args, const QString& path) {
+    QList<int> wanted;
+    if (!args.Flag(QStringLiteral("all"))) {
+        for (const QString& part : args.Value(QStringLiteral("id"))->split(QLatin1Char(','))) {
+            bool ok = false;
+            const int id = part.trimmed().toInt(&ok);
+            if (!ok || id < 1 || id > AppState::kMaxIDTag)
+                throw CliFailure{kExitUsage,
+                                 QStringLiteral("--id takes ID tags from 1 to %1 separated by "
+                                                "commas")
+                                     .arg(AppState::kMaxIDTag)};
+            if (!wanted.contains(id))
+                wanted << id;
+        }
+        std::sort(wanted.begin(), wanted.end());
+    } else if (args.Value(QStringLiteral("id"))) {
+        throw CliFailure{kExitUsage, QStringLiteral("Name sensors by --id or --all, not both")};
+    }
+    CliSession session(args);
+    session.Open();
+    const QList<int> found =
+        wanted.isEmpty()
+            ? session.Search(Selections().StartSearchID, Selections().StopSearchID, false, true)
+            : session.Search(wanted.first(), wanted.last(), false, true);
+    if (wanted.isEmpty())
+        wanted = found;
+    if (wanted.isEmpty())
+        throw CliFailure{kExitSensor,
+                         QStringLiteral("No sensor answers on port %1").arg(session.PortNumber())};
+    int worst = kExitOk;
+    for (int id : wanted) {
+        std::shared_ptr<Sensor> sensor = session.App().SensorRef(id);
+        int code = kExitOk;
+        QString line = QStringLiteral("ID %1: programmed and read back as written").arg(id);
+        if (!found.contains(id) || !sensor) {
+            code = kExitSensor;
+            line = QStringLiteral("ID %1: no sensor answers; nothing written").arg(id);
+        } else if (sensor->BootloaderOnly()) {
+            code = kExitSensor;
+            line = QStringLiteral("ID %1: needs to be programmed with firmware; nothing written")
+                       .arg(id);
+        } else {
+            try {
+                code = ProgramSettings(session, *sensor, path);
+            } catch (const CliFailure& f) {
+                code = f.code;
+                line =
+                    QStringLiteral("ID %1: not programmed: %2")
+                        .arg(id)
+                        .arg(QString(f.message).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+            }
+        }
+        Console::Out(line);
+        // The gravest outcome decides: a port error over a sensor failure over a refusal.
+        const auto rank = [](int c) { return c == kExitPort ? 3 : c == kExitSensor ? 2 : c; };
+        if (rank(code) > rank(worst))
+            worst = code;
+    }
+    return worst;
 }
 } // namespace
 
@@ -77,6 +140,12 @@ int CliCommands::Settings(const Arguments& args) {
     const QString path = args.words.at(1);
     if (action == QLatin1String("program") && !QFileInfo::exists(path))
         throw CliFailure{kExitUsage, QStringLiteral("No such file: ") + path};
+    const bool several = args.Flag(QStringLiteral("all")) ||
+                         args.Value(QStringLiteral("id")).value_or(QString()).contains(',');
+    if (several && action == QLatin1String("program"))
+        return ProgramIntoSeveral(args, path);
+    if (args.Flag(QStringLiteral("all")))
+        throw CliFailure{kExitUsage, QStringLiteral("settings save takes one sensor (--id N)")};
     CliSession session(args);
     session.Open();
     std::shared_ptr<Sensor> sensor = session.Target();

@@ -56,7 +56,7 @@ int FinishingWrites::ExitCode(int code) const {
 void FinishingWrites::AbortIfAskedTwice() const {
     if (g_signals < 2)
         return;
-    const QStringList written = WrittenSince(m_link, m_firstEntry);
+    const QStringList written = WrittenSince(m_link, m_firstEntry, m_planned);
     throw CliFailure{kExitInterrupted,
                      written.isEmpty()
                          ? QStringLiteral("Write aborted before anything was written to the sensor")
@@ -66,7 +66,8 @@ void FinishingWrites::AbortIfAskedTwice() const {
                                .arg(written.join(QStringLiteral(", ")))};
 }
 
-QStringList FinishingWrites::WrittenSince(const SensorCommunication& link, quint64 after) {
+QStringList FinishingWrites::WrittenSince(const SensorCommunication& link, quint64 after,
+                                          const QList<int>* planned) {
     std::set<int> addresses;
     for (const TrafficEntry& e : link.Traffic().Since(after))
         if (e.direction == TrafficEntry::Direction::Out && e.command == kEepromWriteCommand &&
@@ -87,7 +88,7 @@ QStringList FinishingWrites::WrittenSince(const SensorCommunication& link, quint
                 break;
             int bytes = 0;
             for (int b = first; b < first + s.ByteCount(); ++b)
-                bytes += addresses.count(b) ? 1 : 0;
+                bytes += addresses.count(b) || (planned && !planned->contains(b)) ? 1 : 0;
             names << (bytes == s.ByteCount() ? s.FirmwareName()
                                              : QStringLiteral("%1 (%2 of its %3 bytes)")
                                                    .arg(s.FirmwareName())

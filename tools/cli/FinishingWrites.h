@@ -25,14 +25,21 @@ public:
     int ExitCode(int code) const;
 
     // The parameters (EEPROM fields, in address order) that EEPROM write frames sent since
-    // `after` (a traffic sequence number) reached, a field written only in part marked so.
-    static QStringList WrittenSince(const SensorCommunication& link, quint64 after);
+    // `after` (a traffic sequence number) reached, a field written only in part marked so. With
+    // `planned` (the bytes the command meant to write, the others already holding their new
+    // value) a field is whole once its planned bytes went out.
+    static QStringList WrittenSince(const SensorCommunication& link, quint64 after,
+                                    const QList<int>* planned = nullptr);
+
+    // The command writes only these bytes (filled in before the first write goes out).
+    void SetPlannedWrites(const QList<int>* planned) { m_planned = planned; }
 
 private:
     void AbortIfAskedTwice() const;
 
     SensorCommunication& m_link;
     quint64 m_firstEntry;
+    const QList<int>* m_planned = nullptr;
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
 };

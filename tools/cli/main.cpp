@@ -74,6 +74,9 @@ int Run(const QStringList& words) {
         {QStringLiteral("waveform"), CliCommands::Waveform},
         {QStringLiteral("image"), CliCommands::ImageTools},
         {QStringLiteral("cetest"), CliCommands::CeTest},
+        {QStringLiteral("backup"), CliCommands::Backup},
+        {QStringLiteral("compare"), CliCommands::Compare},
+        {QStringLiteral("restore"), CliCommands::Restore},
     };
     return commands.value(args.command)(args);
 }

@@ -13,6 +13,7 @@
 #include "ui/main/BusyControls.h"
 #include "ui/main/CalibrationCommands.h"
 #include "ui/main/FirmwareCommands.h"
+#include "ui/main/FleetCommands.h"
 #include "ui/main/MainWindowCommands.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
@@ -63,6 +64,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
     m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
     m_firmware = new FirmwareCommands(*this);       // to Program Firmware and Remove USB
     new CalibrationCommands(*this); // likewise, to the calibration entries of the Tools menu
+    new FleetCommands(*this);       // the bus backup, compare and restore entries of Tools
     m_reconnect = new AutoReconnect(*this); // watches the port's converter
     FormLoad();
 }
