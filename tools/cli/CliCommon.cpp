@@ -19,11 +19,13 @@ const QStringList kValueOptions = {
     QStringLiteral("trace"),        QStringLiteral("zoom"),
     QStringLiteral("factory-code"), QStringLiteral("instrument-port"),
     QStringLiteral("samples"),      QStringLiteral("minutes"),
+    QStringLiteral("mqtt"),         QStringLiteral("topic"),
+    QStringLiteral("credentials"),
 };
 const QStringList kFlags = {
     QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),
     QStringLiteral("watch"),     QStringLiteral("raw"),      QStringLiteral("short"),
-    QStringLiteral("high-gain"), QStringLiteral("extended"),
+    QStringLiteral("high-gain"), QStringLiteral("extended"), QStringLiteral("ha-discovery"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.
@@ -89,6 +91,7 @@ Arguments ParseArguments(const QStringList& args) {
             if (!inlineValue && i + 1 >= args.size())
                 throw CliFailure{kExitUsage, QStringLiteral("--%1 needs a value").arg(name)};
             a.values.insert(name, inlineValue ? *inlineValue : args.at(++i));
+            a.ordered.append({name, a.values.value(name)});
         } else {
             throw CliFailure{kExitUsage, QStringLiteral("Unknown option %1").arg(arg)};
         }

@@ -33,7 +33,8 @@ void CheckOptions(const Arguments& args) {
             throw CliFailure{kExitUsage, QStringLiteral("%1 does not take --%2 (see kesta-cli %1 "
                                                         "--help)")
                                              .arg(args.command, option)};
-    if (args.values.contains(QStringLiteral("port")) &&
+    // The gateway serves several buses, each named either way.
+    if (args.command != QLatin1String("serve") && args.values.contains(QStringLiteral("port")) &&
         args.values.contains(QStringLiteral("device")))
         throw CliFailure{kExitUsage, QStringLiteral("Name the port by --port or by --device, not "
                                                     "both")};
@@ -74,6 +75,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("waveform"), CliCommands::Waveform},
         {QStringLiteral("image"), CliCommands::ImageTools},
         {QStringLiteral("cetest"), CliCommands::CeTest},
+        {QStringLiteral("serve"), CliCommands::Serve},
     };
     return commands.value(args.command)(args);
 }
