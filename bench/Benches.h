@@ -10,4 +10,5 @@ bool UiStall();
 bool Cli();
 bool Waveform();
 bool CeTest();
+bool Gateway();
 } // namespace Bench
