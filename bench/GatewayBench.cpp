@@ -45,7 +45,7 @@ std::unique_ptr<kestasim::SimBus> StartFullBus(const QString& link) {
     return bus;
 }
 
-bool RoundRatio(const QString& link) {
+bool RoundRatio(kestasim::SimBus& sim, const QString& link) {
     GatewayBusConfig config;
     config.port = PortTable::NumberFor(link);
     config.name = QStringLiteral("bench");
@@ -60,6 +60,9 @@ bool RoundRatio(const QString& link) {
     bus.SetRoundObserver([&](std::chrono::nanoseconds took) {
         std::lock_guard<std::mutex> lock(mutex);
         rounds.push_back(std::chrono::duration<double, std::milli>(took).count());
+        // Frames are counted over the steady rounds only (the search's are not).
+        if (rounds.size() == 1)
+            sim.ResetCounters();
         if (rounds.size() >= 9)
             stop.Request();
     });
@@ -79,6 +82,8 @@ bool RoundRatio(const QString& link) {
     std::sort(steady.begin(), steady.end());
     const double median = steady[steady.size() / 2];
     std::printf("gateway_round_32_ms: %.1f\n", median);
+    std::printf("gateway_round_32_frames: %.1f\n",
+                sim.FramesReceived() / static_cast<double>(rounds.size() - 1));
     std::printf("gateway_round_32_ratio_to_floor: %.3f\n", median / (32 * 10.0));
     return true;
 }
@@ -110,14 +115,14 @@ bool CpuPercent(const QString& link, const QString& folder) {
     }
     QProcess gateway;
     QString said;
-    for (int attempt = 0; attempt < 50 && !said.contains(QLatin1String("Publishing")); ++attempt) {
+    for (int attempt = 0; attempt < 50 && gateway.state() == QProcess::NotRunning; ++attempt) {
         gateway.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesta-cli"),
                       {QStringLiteral("serve"), QStringLiteral("--mqtt"),
                        QStringLiteral("mqtt://127.0.0.1:%1").arg(port), QStringLiteral("--device"),
                        link});
         // The broker may not listen yet: the gateway then ends at once, and is started again.
-        gateway.waitForFinished(200);
-        said = QString::fromUtf8(gateway.readAllStandardError());
+        if (gateway.waitForFinished(500))
+            said = QString::fromUtf8(gateway.readAllStandardError());
     }
     QElapsedTimer wait;
     wait.start();
@@ -153,6 +158,6 @@ bool Bench::Gateway() {
     auto bus = StartFullBus(link);
     if (!bus)
         return false;
-    const bool round = RoundRatio(link);
+    const bool round = RoundRatio(*bus, link);
     return CpuPercent(link, folder.path()) && round;
 }

@@ -4,8 +4,10 @@
 
 std::optional<BrokerAddress> BrokerAddress::Parse(const QString& text, QString* problem) {
     const QUrl url(text, QUrl::StrictMode);
+    // A password typed into the URL is not repeated in the message (messages end up in logs).
+    const QString shown = url.isValid() ? url.toString(QUrl::RemoveUserInfo) : text;
     auto refuse = [&](const QString& why) {
-        *problem = QStringLiteral("--mqtt takes mqtt://HOST:PORT, not \"%1\": %2").arg(text, why);
+        *problem = QStringLiteral("--mqtt takes mqtt://HOST:PORT, not \"%1\": %2").arg(shown, why);
         return std::nullopt;
     };
     if (!url.isValid())
