@@ -63,10 +63,10 @@ public:
     }
     QString BusName(int bus = 0) const { return GatewayTopics::DefaultBusName(links.at(bus)); }
     QString BusStatus(int bus = 0) const {
-        return QStringLiteral("kesta/%1/status").arg(BusName(bus));
+        return QStringLiteral("%1/%2/status").arg(prefix, BusName(bus));
     }
     QString SensorTopic(int serial, const QString& leaf, int bus = 0) const {
-        return QStringLiteral("kesta/%1/%2/%3").arg(BusName(bus)).arg(serial).arg(leaf);
+        return QStringLiteral("%1/%2/%3/%4").arg(prefix, BusName(bus)).arg(serial).arg(leaf);
     }
 
     QProcess& StartGateway(QStringList extra = {}, const QString& url = QString()) {
@@ -82,8 +82,7 @@ public:
         return p;
     }
     // Everything the gateway said on stderr so far, waiting (at most timeoutMs) for `text`.
-    static QString WaitForSaid(QProcess& p, const QString& text, int timeoutMs = 20000) {
-        static QHash<QProcess*, QString> said;
+    QString WaitForSaid(QProcess& p, const QString& text, int timeoutMs = 20000) {
         QElapsedTimer t;
         t.start();
         while (!said[&p].contains(text) && t.elapsed() < timeoutMs &&
@@ -128,6 +127,8 @@ public:
             std::count_if(ms.begin(), ms.end(), [&](const auto& m) { return m.topic == topic; }));
     }
 
+    QString prefix = QStringLiteral("kesta");
+    QHash<QProcess*, QString> said; // each gateway's stderr so far
     MqttBroker broker;
     std::vector<std::unique_ptr<kestasim::SimBus>> buses;
     QStringList links;
@@ -197,23 +198,39 @@ TEST_F(GatewayTest, ReadingsOfThreeSensorsCarryStatusJsonFieldsAndUnits) {
               "online");
 }
 
-// Several buses, each searched and read on its own, under names of their own.
-TEST_F(GatewayTest, TwoBusesPublishUnderTheirOwnNames) {
+// Several buses, each searched and read on its own, under names of their own and the prefix
+// asked for; with Home Assistant's discovery, each sensor's values are announced there.
+TEST_F(GatewayTest, TwoBusesPublishUnderTheirOwnNamesAndAnnounceThemselves) {
     StartBus();
     StartBus();
     auto watcher = Watch();
-    StartGateway();
+    prefix = QStringLiteral("site9/kesta");
+    StartGateway({QStringLiteral("--topic"), prefix, QStringLiteral("--ha-discovery")});
     ASSERT_NE(BusName(0), BusName(1));
     ASSERT_TRUE(watcher->WaitFor([&](const Messages& ms) {
         int readings[2] = {0, 0};
         for (const auto& m : ms)
             for (int bus = 0; bus < 2; ++bus)
-                if (m.topic.startsWith(QStringLiteral("kesta/%1/").arg(BusName(bus))) &&
+                if (m.topic.startsWith(QStringLiteral("%1/%2/").arg(prefix, BusName(bus))) &&
                     m.topic.endsWith(QLatin1String("/reading")))
                     ++readings[bus];
         return Has(ms, BusStatus(0), "online") && Has(ms, BusStatus(1), "online") &&
                readings[0] >= 6 && readings[1] >= 6;
     })) << WaitForSaid(*gateways.back(), QStringLiteral("-")).toStdString();
+    const Messages ms = watcher->Messages();
+    const int serial = SerialsById(ms).value(2);
+    const QString config = QStringLiteral("homeassistant/sensor/kesta_%1_%2/output/config")
+                               .arg(BusName(1))
+                               .arg(serial);
+    const Messages configs = OnTopic(ms, config);
+    ASSERT_EQ(configs.size(), 1) << config.toStdString();
+    const QJsonObject o = Json(configs.first().payload);
+    EXPECT_EQ(o.value(QStringLiteral("state_topic")).toString(),
+              SensorTopic(serial, QStringLiteral("reading"), 1));
+    EXPECT_EQ(o.value(QStringLiteral("availability_topic")).toString(), BusStatus(1));
+    EXPECT_EQ(o.value(QStringLiteral("unit_of_measurement")).toString(), QStringLiteral("mA"));
+    EXPECT_EQ(o.value(QStringLiteral("value_template")).toString(),
+              QStringLiteral("{{ value_json.output }}"));
 }
 
 // The broker tells everyone the bus is offline when the gateway dies without a word.
@@ -332,9 +349,9 @@ TEST_F(GatewayTest, WrongBrokerOrRefusedCredentialsExitThree) {
     gateway.setProcessEnvironment(env);
     gateway.start(Program(), {QStringLiteral("serve"), QStringLiteral("--mqtt"), broker.Url(),
                               QStringLiteral("--device"), links.at(0)});
-    const QString said = WaitForSaid(gateway, QStringLiteral("sensor(s) found"));
-    EXPECT_TRUE(said.contains(QLatin1String("3 sensor(s) found"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QLatin1String("s3cret-pw")));
+    const QString text = WaitForSaid(gateway, QStringLiteral("sensor(s) found"));
+    EXPECT_TRUE(text.contains(QLatin1String("3 sensor(s) found"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("s3cret-pw")));
     gateway.terminate();
     ASSERT_TRUE(gateway.waitForFinished(10000));
     EXPECT_EQ(gateway.exitCode(), 0) << WaitForSaid(gateway, QStringLiteral("-")).toStdString();
