@@ -11,4 +11,5 @@ bool Cli();
 bool Waveform();
 bool CeTest();
 bool Fleet();
+bool Gateway();
 } // namespace Bench

@@ -9,6 +9,9 @@
 #   share/man/man1/            the programs' manual pages, made from their --help at build time
 #   share/bash-completion/     kesta-cli's completion (the program answers it: CliCompletion)
 #   share/metainfo/            the AppStream metadata
+#   /lib/systemd/system/       kesta-gateway.service: kesta-cli serve as a service (not enabled
+#                              on installation: it needs its broker and buses first)
+#   /etc/kesta/gateway.conf    the service's options, a conffile (dpkg keeps the user's edits)
 include(GNUInstallDirs)
 set(kesta_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/kesta)
 
@@ -24,6 +27,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kesta-cli.bash
 # The metadata's file is named by the component's id.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kesta.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME invalid.kesta.kesta.metainfo.xml)
+# Debian 12 keeps packaged units in /lib, not /usr/lib.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kesta-gateway.service DESTINATION /lib/systemd/system)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/gateway.conf DESTINATION /etc/kesta)
 
 # The package's version is the one the program shows: major, a point, minor in two digits (2.05).
 if(PROJECT_VERSION_MINOR LESS 10)
@@ -87,5 +93,6 @@ set(CPACK_STRIP_FILES ON)
 # library they need comes from one of these), the platform plugins the window loads at run time,
 # and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6, libqt6charts6, libqt6printsupport6, libqt6svg6, libqt6opengl6, libqt6openglwidgets6, libqt6network6, libopengl0, libglx0, qt6-qpa-plugins")
+    "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6, libqt6charts6, libqt6printsupport6, libqt6svg6, libqt6opengl6, libqt6openglwidgets6, libqt6network6, libopengl0, libglx0, qt6-qpa-plugins, libmosquitto1")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/conffiles)
 include(CPack)

@@ -19,6 +19,7 @@ int CeTest(const Arguments& args);
 int Backup(const Arguments& args);
 int Compare(const Arguments& args);
 int Restore(const Arguments& args);
+int Serve(const Arguments& args);
 
 // The help text of a subcommand ("" for the whole program); empty for an unknown one.
 QString Help(const QString& command);

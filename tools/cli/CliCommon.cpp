@@ -20,12 +20,14 @@ const QStringList kValueOptions = {
     QStringLiteral("factory-code"), QStringLiteral("instrument-port"),
     QStringLiteral("samples"),      QStringLiteral("minutes"),
     QStringLiteral("against"),      QStringLiteral("name"),
+    QStringLiteral("mqtt"),         QStringLiteral("topic"),
+    QStringLiteral("credentials"),
 };
 const QStringList kFlags = {
-    QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),
-    QStringLiteral("watch"),     QStringLiteral("raw"),      QStringLiteral("short"),
-    QStringLiteral("high-gain"), QStringLiteral("extended"), QStringLiteral("yes"),
-    QStringLiteral("all"),
+    QStringLiteral("json"),      QStringLiteral("help"),         QStringLiteral("one"),
+    QStringLiteral("watch"),     QStringLiteral("raw"),          QStringLiteral("short"),
+    QStringLiteral("high-gain"), QStringLiteral("extended"),     QStringLiteral("yes"),
+    QStringLiteral("all"),       QStringLiteral("ha-discovery"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.
@@ -91,6 +93,7 @@ Arguments ParseArguments(const QStringList& args) {
             if (!inlineValue && i + 1 >= args.size())
                 throw CliFailure{kExitUsage, QStringLiteral("--%1 needs a value").arg(name)};
             a.values.insert(name, inlineValue ? *inlineValue : args.at(++i));
+            a.ordered.append({name, a.values.value(name)});
         } else {
             throw CliFailure{kExitUsage, QStringLiteral("Unknown option %1").arg(arg)};
         }

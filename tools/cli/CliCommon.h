@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // Exit codes: what a script can tell apart.
 enum ExitCode {
@@ -23,8 +25,11 @@ struct CliFailure {
 // The command line: the subcommand, its words and options. Options may stand anywhere.
 struct Arguments {
     QString command;
-    QStringList words; // after the command
-    QMap<QString, QString> values;
+    QStringList words;             // after the command
+    QMap<QString, QString> values; // the last value of each option
+    // Every option's value in the order given, for options that may be repeated (serve's
+    // --port and --device).
+    QList<std::pair<QString, QString>> ordered;
     QSet<QString> flags;
 
     bool Flag(const QString& name) const { return flags.contains(name); }

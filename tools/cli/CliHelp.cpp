@@ -152,6 +152,32 @@ const QList<CommandHelp>& Commands() {
          "configuration does not verify ends the command (exit 1) before the test starts.",
          {QStringLiteral("instrument-port"), QStringLiteral("samples"), QStringLiteral("minutes"),
           QStringLiteral("out")}},
+        {"serve",
+         "serve --mqtt mqtt://HOST:PORT [--topic PREFIX] [--interval MS] [--ha-discovery] "
+         "[--credentials FILE] [--port N | --device PATH]...",
+         "The headless gateway: searches each bus named (several --port and --device; default "
+         "the window's port), then reads every sensor found, round robin, every MS "
+         "milliseconds (default 1000; never faster than the bus allows), and publishes to the "
+         "MQTT broker at QoS 1, until SIGTERM or Ctrl-C:\n"
+         "  PREFIX/BUS/SERIAL/reading  each reading, the fields of status --json\n"
+         "  PREFIX/BUS/SERIAL/info     retained: ID tag, serial number, model, firmware, part "
+         "number, description\n"
+         "  PREFIX/BUS/SERIAL/status   retained: online, or lost while the sensor does not "
+         "answer\n"
+         "  PREFIX/BUS/status          retained: online, or offline (also the last will)\n"
+         "PREFIX is kesta unless --topic names one; BUS is this machine's name and the "
+         "device's (plant7-ttyUSB0). --ha-discovery also publishes Home Assistant's discovery "
+         "messages under homeassistant/. A broker that goes away is reconnected with a growing "
+         "pause while the buses are still read, keeping the latest reading of each sensor; a "
+         "converter that goes away takes its bus offline until it is back and searched again. "
+         "A broker that needs a password gets it from --credentials FILE (\"username=NAME\" "
+         "and \"password=SECRET\" lines, readable by its owner alone) or from "
+         "KESTA_MQTT_USERNAME and KESTA_MQTT_PASSWORD, never from the command line. A broker "
+         "that cannot be reached or refuses the credentials at the start is exit code 3, as is "
+         "a port that cannot be opened. SIGTERM or Ctrl-C publishes offline and ends with "
+         "exit code 0.",
+         {QStringLiteral("mqtt"), QStringLiteral("topic"), QStringLiteral("interval"),
+          QStringLiteral("ha-discovery"), QStringLiteral("credentials")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

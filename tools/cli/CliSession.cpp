@@ -51,18 +51,22 @@ CliSession::CliSession(const Arguments& args) : m_args(args) {
     Selections() = GetUserSelections();
     if (const std::optional<QString> device = args.Value(QStringLiteral("device"))) {
         m_device = *device;
-        // A device that is not there gets no port number (the table would keep it for good),
-        // and the message names the device the user typed, not a number it never saw.
-        if (device->startsWith(QLatin1Char('/')) && !QFileInfo::exists(*device))
-            throw CliFailure{kExitPort,
-                             QStringLiteral("Cannot Open Comm Port %1: no such device (is the "
-                                            "converter plugged in?)")
-                                 .arg(*device)};
-        m_port = PortTable::NumberFor(*device);
-        if (m_port == 0)
-            throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(*device)};
+        m_port = PortOfDevice(*device);
     } else
         m_port = args.Number(QStringLiteral("port"), 1, 256).value_or(Selections().CommPort);
+}
+
+int CliSession::PortOfDevice(const QString& device) {
+    // A device that is not there gets no port number (the table would keep it for good),
+    // and the message names the device the user typed, not a number it never saw.
+    if (device.startsWith(QLatin1Char('/')) && !QFileInfo::exists(device))
+        throw CliFailure{kExitPort, QStringLiteral("Cannot Open Comm Port %1: no such device (is "
+                                                   "the converter plugged in?)")
+                                        .arg(device)};
+    const int port = PortTable::NumberFor(device);
+    if (port == 0)
+        throw CliFailure{kExitPort, QStringLiteral("No free port number for %1").arg(device)};
+    return port;
 }
 
 CliSession::~CliSession() = default;
@@ -154,13 +158,21 @@ EntryContext CliSession::Context(const SensorDependentValues& record) const {
 }
 
 int CliSession::DistanceUnit() const {
-    if (const std::optional<QString> units = m_args.Value(QStringLiteral("units")))
+    return DistanceUnitOf(m_args);
+}
+
+bool CliSession::Fahrenheit() const {
+    return FahrenheitOf(m_args);
+}
+
+int CliSession::DistanceUnitOf(const Arguments& args) {
+    if (const std::optional<QString> units = args.Value(QStringLiteral("units")))
         return DistanceUnitNamed(*units);
     return Selections().DistanceUnits;
 }
 
-bool CliSession::Fahrenheit() const {
-    const std::optional<QString> t = m_args.Value(QStringLiteral("temperature"));
+bool CliSession::FahrenheitOf(const Arguments& args) {
+    const std::optional<QString> t = args.Value(QStringLiteral("temperature"));
     if (!t)
         return Selections().TemperatureUnits != 0;
     const qsizetype unit = TemperatureUnitNames().indexOf(t->toUpper());

@@ -37,6 +37,11 @@ public:
     // without a sensor.
     int DistanceUnit() const;
     bool Fahrenheit() const;
+    // The same from a command line, before any session (the gateway's buses share them).
+    static int DistanceUnitOf(const Arguments& args);
+    static bool FahrenheitOf(const Arguments& args);
+    // The port number of a device named by --device; ends the command when it is not there.
+    static int PortOfDevice(const QString& device);
     static SensorDependentValues RecordOf(Sensor& sensor);
     // What --units and --temperature take, in the unit's order (0 cm, 1 in ...; C, F).
     static QStringList DistanceUnitNames();

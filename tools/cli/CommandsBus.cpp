@@ -4,7 +4,7 @@
 
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
-#include "core/StatusReading.h"
+#include "core/StatusReport.h"
 #include "core/UserSelections.h"
 #include "link/LinkErrors.h"
 #include "link/PortTable.h"
@@ -141,15 +141,6 @@ void SleepUntil(std::chrono::steady_clock::time_point until) {
             std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
 }
 
-struct StatusLine {
-    QString time;
-    int id = 0;
-    StatusReading reading;
-    QString distance; // in the unit, "" without a target
-    QString temperature;
-    QString output; // "" for sensors without an output
-};
-
 QString ErrorsText(const StatusReading& r) {
     if (!r.errorActive)
         return QStringLiteral("none");
@@ -200,21 +191,12 @@ int CliCommands::Status(const Arguments& args) {
     Sensor& s = *sensor;
     const SensorDependentValues record = CliSession::RecordOf(s);
     const EntryContext context = session.Context(record);
-    OutputSettings output;
-    const bool hasOutput = !record.CommOnlyOutput;
-    session.Guard([&] {
-        output.switchMode = s.SwitchMode();
-        output.currentOutput = record.CurrentOutput;
-        output.range1 = s.Range1();
-        output.output1 = s.mV_or_uA1();
-        output.range2 = s.Range2();
-        output.output2 = s.mV_or_uA2();
-        output.noEchoOutput = s.LostEchomV_or_uA();
-    });
-    const QString distanceUnit = DisplayTables::DistanceUnitName(context.distanceUnit);
-    const QString temperatureUnit =
-        context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
-    const QString outputUnit = record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
+    const StatusFormat format = session.Guard(
+        [&] { return ReadStatusFormat(s, record, context.distanceUnit, context.fahrenheit); });
+    const QString distanceUnit = format.DistanceUnit();
+    const QString temperatureUnit = format.TemperatureUnit();
+    const QString outputUnit = format.OutputUnit();
+    const bool hasOutput = format.hasOutput;
     const bool json = args.Flag(QStringLiteral("json"));
 
     std::signal(SIGINT, OnInterrupt);
@@ -222,17 +204,16 @@ int CliCommands::Status(const Arguments& args) {
     bool outage = false;
     auto next = std::chrono::steady_clock::now();
     do {
-        StatusLine line;
-        line.id = s.IDTag();
+        StatusReading reading;
         try {
-            line.reading = ReadStatus(s);
+            reading = ReadStatus(s);
         } catch (const KestaError& e) {
             if (!watch)
                 throw session.Failure(e);
             // A night-long log outlives a glitch: say so once, and keep asking.
             if (!outage)
                 Console::Err(QStringLiteral("Lost communication with sensor, ID Tag %1: %2")
-                                 .arg(line.id)
+                                 .arg(s.IDTag())
                                  .arg(e.Description()));
             outage = true;
             if (e.Number() == LinkErrors::errCannotOpenCommPort) {
@@ -248,34 +229,10 @@ int CliCommands::Status(const Arguments& args) {
         if (outage)
             Console::Err(QStringLiteral("Communication to sensor re-established"));
         outage = false;
+        const StatusLine line = MakeStatusLine(s.IDTag(), reading, format);
         const StatusReading& r = line.reading;
-        // Local time with its offset from UTC, so rows from a night across a clock change sort.
-        const QDateTime now = QDateTime::currentDateTime();
-        line.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
-        line.distance = r.targetDetected
-                            ? DisplayTables::DistanceText(r.range, context.distanceUnit)
-                            : QString();
-        line.temperature =
-            DisplayTables::TemperatureText(r.temperature, record.LowVoltage, context.fahrenheit);
-        line.output = hasOutput ? OutputText(r, output) : QString();
         if (json) {
-            QJsonObject o{{QStringLiteral("time"), line.time},
-                          {QStringLiteral("id"), line.id},
-                          {QStringLiteral("target"), r.targetDetected},
-                          {QStringLiteral("temperature"), line.temperature.toDouble()},
-                          {QStringLiteral("temperatureUnit"), temperatureUnit},
-                          {QStringLiteral("strength"), r.targetStrength},
-                          {QStringLiteral("errorActive"), r.errorActive},
-                          {QStringLiteral("errors"), r.errors}};
-            if (r.targetDetected) {
-                o.insert(QStringLiteral("distance"), line.distance.toDouble());
-                o.insert(QStringLiteral("distanceUnit"), distanceUnit);
-            }
-            if (hasOutput) {
-                o.insert(QStringLiteral("output"), line.output.toDouble());
-                o.insert(QStringLiteral("outputUnit"), outputUnit);
-            }
-            PrintJson(o);
+            PrintJson(StatusJson(line, format));
         } else {
             Console::Out(
                 QStringLiteral("%1  ID %2  distance %3  temperature %4 %5  strength %6%7"

@@ -33,7 +33,8 @@ void CheckOptions(const Arguments& args) {
             throw CliFailure{kExitUsage, QStringLiteral("%1 does not take --%2 (see kesta-cli %1 "
                                                         "--help)")
                                              .arg(args.command, option)};
-    if (args.values.contains(QStringLiteral("port")) &&
+    // The gateway serves several buses, each named either way.
+    if (args.command != QLatin1String("serve") && args.values.contains(QStringLiteral("port")) &&
         args.values.contains(QStringLiteral("device")))
         throw CliFailure{kExitUsage, QStringLiteral("Name the port by --port or by --device, not "
                                                     "both")};
@@ -77,6 +78,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("backup"), CliCommands::Backup},
         {QStringLiteral("compare"), CliCommands::Compare},
         {QStringLiteral("restore"), CliCommands::Restore},
+        {QStringLiteral("serve"), CliCommands::Serve},
     };
     return commands.value(args.command)(args);
 }
