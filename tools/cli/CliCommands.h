@@ -16,6 +16,7 @@ int Capture(const Arguments& args);
 int Waveform(const Arguments& args);
 int ImageTools(const Arguments& args);
 int CeTest(const Arguments& args);
+int Bundle(const Arguments& args);
 
 // The help text of a subcommand ("" for the whole program); empty for an unknown one.
 QString Help(const QString& command);

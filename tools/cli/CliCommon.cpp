@@ -19,11 +19,12 @@ const QStringList kValueOptions = {
     QStringLiteral("trace"),        QStringLiteral("zoom"),
     QStringLiteral("factory-code"), QStringLiteral("instrument-port"),
     QStringLiteral("samples"),      QStringLiteral("minutes"),
+    QStringLiteral("readings-log"),
 };
 const QStringList kFlags = {
     QStringLiteral("json"),      QStringLiteral("help"),     QStringLiteral("one"),
     QStringLiteral("watch"),     QStringLiteral("raw"),      QStringLiteral("short"),
-    QStringLiteral("high-gain"), QStringLiteral("extended"),
+    QStringLiteral("high-gain"), QStringLiteral("extended"), QStringLiteral("waveforms"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.

@@ -74,6 +74,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("waveform"), CliCommands::Waveform},
         {QStringLiteral("image"), CliCommands::ImageTools},
         {QStringLiteral("cetest"), CliCommands::CeTest},
+        {QStringLiteral("bundle"), CliCommands::Bundle},
     };
     return commands.value(args.command)(args);
 }
