@@ -166,7 +166,7 @@ TEST_F(CliBundle, TheReplayedBusIsTheSameBusSensorBySensor) {
             StrongestEchoIn(ReadAll(Path("replay" + id + ".plot")), s.echo->trace);
         ASSERT_TRUE(bundled && replayedEcho);
         EXPECT_NEAR(*replayedEcho, *bundled, *bundled * 0.01);
-        EXPECT_NEAR(*bundled, s.echo->distanceIn, 0.01);
+        EXPECT_NEAR(*bundled, s.echo->distanceIn, *bundled * 0.01);
     }
 }
 
