@@ -95,7 +95,9 @@ TEST_F(SupportBundleWindow, TheHelpMenuSavesTheBusWithWaveformsAsOneBusJob) {
     EXPECT_TRUE(dialogShown);
     EXPECT_TRUE(warningShown) << "the viewer's warning comes before any waveform is taken";
     const QStringList m = Messages();
-    const int saved = m.indexOf(QRegularExpression("^Support bundle saved to"));
+    // (indexOf with a pattern wants the whole line to match it)
+    const int saved = m.indexOf(QRegularExpression("^Support bundle saved to.*"));
+    ASSERT_GE(saved, 0);
     EXPECT_TRUE(m[saved].contains("(2 sensor(s), 2 waveform(s))")) << m[saved].toStdString();
     // The search asked for inside came after the bundle, not within it.
     const int first = m.indexOf("Reading the sensor with ID Tag 1 for the bundle");
