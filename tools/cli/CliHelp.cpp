@@ -130,7 +130,7 @@ const QList<CommandHelp>& Commands() {
          "diagnostics log and the last hour of the readings log FILE; bundle.json lists each "
          "file with its SHA-256. --waveforms adds one waveform data file per sensor (each "
          "sensor stops measuring meanwhile). OUT appears only once it is complete and reads "
-         "back. Support replays it with kesta-sim --bundle OUT.",
+         "back. Support replays the bus from it in kesta-sim.",
          {QStringLiteral("waveforms"), QStringLiteral("readings-log")}},
         {"change-id",
          "change-id [--id N] NEW",
