@@ -5,6 +5,7 @@
 #include "sensitivity/ThresholdModule.h"
 #include "sensitivity/ThresholdSensors.h"
 #include "sensor/Sensor.h"
+#include "waveform/GainCombining.h"
 #include "waveform/WaveformFrequencies.h"
 #include "waveform/WaveformLayout.h"
 
@@ -129,4 +130,28 @@ void SetUpCapturedTrace(WaveformTrace& trace, const CaptureSettings& v, bool sho
     SetTraceThresholds(trace, v.source.ModelFreq, v.source.LowVoltage,
                        shortPing && tabCount > 1 ? v.shortPing : v.longPing);
     trace.GainSwitchUSec = shortPing ? v.gainSwitchSp : v.gainSwitchLp;
+}
+
+WaveformTraces CaptureTraces(Sensor& sensor, const CaptureSettings& settings, int32_t tabCount,
+                             const std::vector<TraceCapture>& captures, bool othersOnBus,
+                             int32_t retries, const std::function<void()>& idle) {
+    WaveformTraces traces{};
+    const int32_t freq = settings.source.ModelFreq;
+    for (const TraceCapture& c : captures) {
+        std::vector<uint8_t> bytes;
+        try {
+            bytes =
+                CaptureOnline(sensor, othersOnBus, freq, c.ShortPing, c.HighGain, retries, idle);
+        } catch (const KestaError&) {
+            bytes =
+                CaptureOnline(sensor, othersOnBus, freq, c.ShortPing, c.HighGain, retries, idle);
+        }
+        WaveformTrace& trace = traces[static_cast<size_t>(c.Trace)];
+        trace.Samples.assign(bytes.begin(), bytes.end());
+        SetUpCapturedTrace(trace, settings, c.ShortPing, tabCount);
+        if (captures.size() > 1 && tabCount == TraceIndex::kCount && c.HighGain)
+            CombineGainTraces(traces,
+                              c.ShortPing ? TraceIndex::kShortCombined : TraceIndex::kLongCombined);
+    }
+    return traces;
 }

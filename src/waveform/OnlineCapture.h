@@ -2,6 +2,7 @@
 
 #include "sensitivity/ThresholdSet.h"
 #include "waveform/TraceSetup.h"
+#include "waveform/WaveformLayout.h"
 #include "waveform/WaveformTrace.h"
 
 #include <QString>
@@ -53,3 +54,10 @@ std::vector<uint8_t> CaptureOnlineBlocks(Sensor& sensor, bool othersOnBus, int32
 // their own thresholds only where the layout has short pings (more than one tab).
 void SetUpCapturedTrace(WaveformTrace& trace, const CaptureSettings& settings, bool shortPing,
                         int tabCount);
+
+// Every capture of the list, each transfer tried once more when it fails, each trace set up as
+// the viewer sets it up; with six tabs the combined traces follow their high-gain captures.
+// Link errors of a second failure go to the caller.
+WaveformTraces CaptureTraces(Sensor& sensor, const CaptureSettings& settings, int32_t tabCount,
+                             const std::vector<TraceCapture>& captures, bool othersOnBus,
+                             int32_t retries, const std::function<void()>& idle = {});

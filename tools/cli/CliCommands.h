@@ -20,6 +20,7 @@ int Backup(const Arguments& args);
 int Compare(const Arguments& args);
 int Restore(const Arguments& args);
 int Serve(const Arguments& args);
+int Bundle(const Arguments& args);
 
 // The help text of a subcommand ("" for the whole program); empty for an unknown one.
 QString Help(const QString& command);

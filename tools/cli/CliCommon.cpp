@@ -21,13 +21,13 @@ const QStringList kValueOptions = {
     QStringLiteral("samples"),      QStringLiteral("minutes"),
     QStringLiteral("against"),      QStringLiteral("name"),
     QStringLiteral("mqtt"),         QStringLiteral("topic"),
-    QStringLiteral("credentials"),
+    QStringLiteral("credentials"),  QStringLiteral("readings-log"),
 };
 const QStringList kFlags = {
     QStringLiteral("json"),      QStringLiteral("help"),         QStringLiteral("one"),
     QStringLiteral("watch"),     QStringLiteral("raw"),          QStringLiteral("short"),
     QStringLiteral("high-gain"), QStringLiteral("extended"),     QStringLiteral("yes"),
-    QStringLiteral("all"),       QStringLiteral("ha-discovery"),
+    QStringLiteral("all"),       QStringLiteral("ha-discovery"), QStringLiteral("waveforms"),
 };
 
 // A progress line is open on stderr (dots follow it) until the next line.

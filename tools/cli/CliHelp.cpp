@@ -178,6 +178,17 @@ const QList<CommandHelp>& Commands() {
          "exit code 0.",
          {QStringLiteral("mqtt"), QStringLiteral("topic"), QStringLiteral("interval"),
           QStringLiteral("ha-discovery"), QStringLiteral("credentials")}},
+        {"bundle",
+         "bundle OUT [--waveforms] [--readings-log FILE]",
+         "A support bundle of the bus, as Help > Save Support Bundle saves it: one .tar.gz with "
+         "the program, system and Qt versions, the run options, the settings store and port "
+         "table without access codes, and for every sensor the search finds its identity, "
+         "latest status, 256 EEPROM bytes and settings file; the link's frames, the "
+         "diagnostics log and the last hour of the readings log FILE; bundle.json lists each "
+         "file with its SHA-256. --waveforms adds one waveform data file per sensor (each "
+         "sensor stops measuring meanwhile). OUT appears only once it is complete and reads "
+         "back. Support replays the bus from it in kesta-sim.",
+         {QStringLiteral("waveforms"), QStringLiteral("readings-log")}},
         {"change-id",
          "change-id [--id N] NEW",
          "Gives the sensor the ID tag NEW (1 to 32, not used on the bus) and finds it there.",

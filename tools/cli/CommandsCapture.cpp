@@ -34,37 +34,6 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// One transfer as the viewer takes it: a transfer that fails is tried once more.
-std::vector<uint8_t> CaptureTrace(CliSession& session, Sensor& s, int32_t modelFreq,
-                                  const TraceCapture& c) {
-    return session.Guard([&] {
-        // The tool cannot know who else is on the bus: it silences them as the viewer does
-        // when there are others.
-        try {
-            return CaptureOnline(s, true, modelFreq, c.ShortPing, c.HighGain, kCaptureRetries);
-        } catch (const KestaError&) {
-            return CaptureOnline(s, true, modelFreq, c.ShortPing, c.HighGain, kCaptureRetries);
-        }
-    });
-}
-
-// The traces of these captures, each set up as the viewer sets it up; with six tabs the
-// combined traces follow their high-gain captures.
-WaveformTraces CaptureTraces(CliSession& session, Sensor& s, const CaptureSettings& settings,
-                             int tabs, const std::vector<TraceCapture>& captures) {
-    WaveformTraces traces{};
-    for (const TraceCapture& c : captures) {
-        const std::vector<uint8_t> bytes = CaptureTrace(session, s, settings.source.ModelFreq, c);
-        WaveformTrace& trace = traces[static_cast<size_t>(c.Trace)];
-        trace.Samples.assign(bytes.begin(), bytes.end());
-        SetUpCapturedTrace(trace, settings, c.ShortPing, tabs);
-        if (captures.size() > 1 && tabs == TraceIndex::kCount && c.HighGain)
-            CombineGainTraces(traces,
-                              c.ShortPing ? TraceIndex::kShortCombined : TraceIndex::kLongCombined);
-    }
-    return traces;
-}
-
 // The main window's values for a text data file, as it shows them for this sensor: its
 // parameters read afresh, and the read-outs of the status frame the capture began with.
 WaveformTextFields WindowFieldsOf(Sensor& s, const CliSession& session, const CaptureSettings& v) {
@@ -202,7 +171,10 @@ int CliCommands::Capture(const Arguments& args) {
             picked = c;
     // The viewer's refresh takes every trace of the layout; rows alone need one.
     const std::vector<TraceCapture> captures = saves ? layout : std::vector<TraceCapture>{picked};
-    const WaveformTraces traces = CaptureTraces(session, s, settings, tabs, captures);
+    // The tool cannot know who else is on the bus: it silences them as the viewer does when
+    // there are others.
+    const WaveformTraces traces = session.Guard(
+        [&] { return CaptureTraces(s, settings, tabs, captures, true, kCaptureRetries); });
     if (RestartsAfterCapture(settings.model, settings.source.FWVersion))
         session.Guard([&s] { s.Boot(); });
 

@@ -79,6 +79,7 @@ int Run(const QStringList& words) {
         {QStringLiteral("compare"), CliCommands::Compare},
         {QStringLiteral("restore"), CliCommands::Restore},
         {QStringLiteral("serve"), CliCommands::Serve},
+        {QStringLiteral("bundle"), CliCommands::Bundle},
     };
     return commands.value(args.command)(args);
 }

@@ -1,5 +1,6 @@
 // The line-based control language shared by stdin, the --control socket and SimBus::Control.
 
+#include "BundleReplay.h"
 #include "BusState.h"
 #include "Scenario.h"
 
@@ -154,6 +155,7 @@ QString ControlHelp() {
         "  add ID bootloader            add a unit without firmware\n"
         "  add ID foreign [CODE]        add a device of another family (default code 77)\n"
         "  remove ID                    remove a sensor\n"
+        "  bundle FILE                  replace the bus with a support bundle's (as --bundle)\n"
         "  wiring single|two            single wire: the bus returns every byte sent\n"
         "  counters                     frames received per command code\n"
         "  link [unplug|plug]           the bus converter: its state / pull it out (device and\n"
@@ -400,6 +402,16 @@ QString RunControl(BusState& st, const QString& line) {
         st.sensors.push_back(BuildSensor(entry, st.airC));
         st.sensors.back()->Measure(st.rng);
         return QStringLiteral("ok: ") + st.sensors.back()->Describe();
+    }
+    if (cmd == QLatin1String("bundle")) {
+        if (auto e = need(2, "bundle FILE.tar.gz"); !e.isEmpty())
+            return e;
+        Scenario replay;
+        QString why;
+        if (!LoadBundleScenario(w.mid(1).join(QLatin1Char(' ')), &replay, &why))
+            return Error(why);
+        ApplyScenario(replay, &st);
+        return QStringLiteral("ok: %1, %2 sensor(s)").arg(replay.name).arg(st.sensors.size());
     }
     if (cmd == QLatin1String("remove")) {
         if (auto e = need(2, "remove ID"); !e.isEmpty())

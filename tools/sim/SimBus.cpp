@@ -1,5 +1,7 @@
 #include "SimBus.h"
 
+#include "BundleReplay.h"
+
 #include "BusState.h"
 #include "Converter.h"
 #include "Instrument.h"
@@ -382,7 +384,10 @@ bool SimBus::Start(QString* error) {
     Stop();
     QString problem;
     Scenario scenario;
-    if (!LoadScenario(m->options.scenario, &scenario, &problem)) {
+    const bool loaded = m->options.bundle.isEmpty()
+                            ? LoadScenario(m->options.scenario, &scenario, &problem)
+                            : LoadBundleScenario(m->options.bundle, &scenario, &problem);
+    if (!loaded) {
         if (error)
             *error = problem;
         return false;

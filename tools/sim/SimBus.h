@@ -18,11 +18,12 @@ namespace kestasim {
 
 struct SimOptions {
     QString scenario = QStringLiteral("demo"); // built-in name or path of a JSON scenario file
-    bool fast = false;                         // no wire timing
-    double turnaroundMs = 2.0;                 // sensor's answer delay after a complete frame
-    bool instrument = false;                   // also open the instrument's pseudo-terminal
-    QString traceFile;                         // every frame in and out, time-stamped (optional)
-    bool singleWire = false;                   // the wiring echoes every byte (also per scenario)
+    QString bundle;    // a support bundle to replay instead of the scenario (see BundleReplay.h)
+    bool fast = false; // no wire timing
+    double turnaroundMs = 2.0; // sensor's answer delay after a complete frame
+    bool instrument = false;   // also open the instrument's pseudo-terminal
+    QString traceFile;         // every frame in and out, time-stamped (optional)
+    bool singleWire = false;   // the wiring echoes every byte (also per scenario)
 
     // Symbolic links that name the devices, as a port table entry does; each follows its device
     // when the converter is unplugged (the link goes) and plugged in again (it points at the new

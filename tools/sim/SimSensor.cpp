@@ -13,6 +13,8 @@ constexpr auto kRestartTime = std::chrono::milliseconds(100);
 constexpr double kIgnoreUnitUs = 51.2;
 constexpr int kWaveformBlockBytes = 80;
 
+} // namespace
+
 double CountToCelsius(int count, bool lowVoltage) {
     return lowVoltage ? count * 600.0 / 1023.0 - 50.0 : -50.0 + 135.0 * count / 276.21;
 }
@@ -20,7 +22,6 @@ int CelsiusToCount(double c, bool lowVoltage) {
     const double count = lowVoltage ? (c + 50.0) * 1023.0 / 600.0 : (c + 50.0) * 276.21 / 135.0;
     return int(std::lround(count));
 }
-} // namespace
 
 SimSensor::SimSensor(int id, SensorKind k, int c, int fw)
     : idTag(id), kind(k), code(c), firmware(fw) {

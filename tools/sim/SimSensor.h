@@ -40,6 +40,10 @@ inline constexpr double kMaxAirC = 150.0;
 // The largest gain error, either way, that scenarios and the control language set (fraction).
 inline constexpr double kMaxGainError = 0.1;
 
+// The firmware's temperature count and degrees C (the low-voltage models count on another scale).
+double CountToCelsius(int count, bool lowVoltage);
+int CelsiusToCount(double c, bool lowVoltage);
+
 struct Measurement {
     int range = 0;       // 1/128 inch
     int temperature = 0; // A/D count

@@ -90,6 +90,11 @@ int main(int argc, char** argv) {
         QStringLiteral("scenario"),
         QStringLiteral("Built-in scenario or JSON file (default demo)."),
         QStringLiteral("NAME|FILE.json"), QStringLiteral("demo"));
+    const QCommandLineOption bundle(
+        QStringLiteral("bundle"),
+        QStringLiteral("Replay the bus of a support bundle (kesta-cli bundle, Help > Save Support "
+                       "Bundle) instead of a scenario."),
+        QStringLiteral("FILE.tar.gz"));
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Make PATH a symbolic link to the bus device."),
                                   QStringLiteral("PATH"));
@@ -117,8 +122,8 @@ int main(int argc, char** argv) {
                                   QStringLiteral("Client mode: send LINE to the running simulator "
                                                  "at --control PATH, print the reply, exit."),
                                   QStringLiteral("LINE"));
-    parser.addOptions(
-        {scenario, link, instrumentLink, fast, control, trace, turnaround, singleWire, send});
+    parser.addOptions({scenario, bundle, link, instrumentLink, fast, control, trace, turnaround,
+                       singleWire, send});
     parser.process(app);
 
     if (parser.isSet(send)) {
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
 
     kestasim::SimOptions options;
     options.scenario = parser.value(scenario);
+    options.bundle = parser.value(bundle);
     options.fast = parser.isSet(fast);
     options.instrument = parser.isSet(instrumentLink);
     options.link = parser.value(link);

@@ -237,6 +237,7 @@ public:
     QAction* mnuHelpKestaVer = nullptr;
     QAction* mnuHelpSystem = nullptr;
     QAction* mnuAbout = nullptr;
+    QAction* mnuSaveSupportBundle = nullptr;
 
 signals:
     // After each status poll that got an answer, with what the window now shows.

@@ -139,6 +139,7 @@ void frmMain::BuildMenus() {
     help->setObjectName(QStringLiteral("mnutopHelp"));
     mnuHelpKestaVer = Entry(help, "mnuHelpKestaVer", tr("Kesta Software Version Number"));
     mnuHelpSystem = Entry(help, "mnuHelpSystem", tr("&Help system"));
+    mnuSaveSupportBundle = Entry(help, "mnuSaveSupportBundle", tr("Save Support &Bundle..."));
     mnuAbout = Entry(help, "mnuAbout", tr("&About This Program"));
     connect(mnuAbout, &QAction::triggered, this, [this] { frmAbout(this).exec(); });
     connect(mnuHelpKestaVer, &QAction::triggered, this, [] {

@@ -18,6 +18,7 @@
 #include "ui/main/MessageList.h"
 #include "ui/main/NoFirmwareNotice.h"
 #include "ui/main/ParameterEditor.h"
+#include "ui/main/SupportBundleCommands.h"
 #include "ui/main/TrendDock.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSearchOptions.h"
@@ -62,6 +63,7 @@ frmMain::frmMain(const QStringList& arguments, QWidget* parent)
             [this] { frmSearchOptions(this).exec(); });
     new MainWindowCommands(*this); // a child: connects itself to the menus and cmdChangeIDTag
     m_acoustic = new AcousticSignalCommands(*this); // likewise, to the Ultrasonic Waveform entry
+    new SupportBundleCommands(*this);               // Help > Save Support Bundle
     m_firmware = new FirmwareCommands(*this);       // to Program Firmware and Remove USB
     new CalibrationCommands(*this); // likewise, to the calibration entries of the Tools menu
     new FleetCommands(*this);       // the bus backup, compare and restore entries of Tools
