@@ -119,23 +119,26 @@ public:
         return after;
     }
 
-    // The user learns that the command failed, and nothing claims it worked.
-    static void ExpectFailureSaid(const QStringList& said) {
+    static bool SaysFailure(const QStringList& said) {
         static const QRegularExpression failure(
             QStringLiteral("cannot|lost|no response|not |fail|error|exception|time.?out|"
                            "unable|no sensor|did not|could not|is gone|plug the usb converter"),
             QRegularExpression::CaseInsensitiveOption);
+        return std::any_of(said.begin(), said.end(),
+                           [&](const QString& s) { return s.contains(failure); });
+    }
+
+    // The user learns that the command failed, and nothing claims it worked.
+    static void ExpectFailureSaid(const QStringList& said) {
         // "could not be saved" and "File not saved" are failures said, not claims.
         static const QRegularExpression success(
             QStringLiteral("(?<!not )(?<!not be )\\b(complete|saved|passed|success)"),
             QRegularExpression::CaseInsensitiveOption);
-        const auto any = [&](const QRegularExpression& re) {
-            return std::any_of(said.begin(), said.end(),
-                               [&](const QString& s) { return s.contains(re); });
-        };
         const std::string shown = said.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(any(failure)) << "the user is told the command failed; shown: " << shown;
-        EXPECT_FALSE(any(success)) << "nothing claims success: " << shown;
+        EXPECT_TRUE(SaysFailure(said)) << "the user is told the command failed; shown: " << shown;
+        EXPECT_FALSE(std::any_of(said.begin(), said.end(),
+                                 [&](const QString& s) { return s.contains(success); }))
+            << "nothing claims success: " << shown;
     }
 
     // The converter back in: the bus takes the next job, and the user's way back (Establish
@@ -211,6 +214,10 @@ public:
                 else
                     button->click();
                 EXPECT_TRUE(Idle()) << "the command ends";
+                // A command that goes on by a timer of its own (the CE test's samples) says so
+                // at its first turn on the bus.
+                WaitUntil([&] { return SaysFailure(NewlySeen(before, Seen())); }, 20000);
+                EXPECT_TRUE(Idle());
             });
             shown << NewlySeen(before, Seen());
             shown.removeDuplicates();
