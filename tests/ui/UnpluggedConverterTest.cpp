@@ -72,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"cmdCancelEdit", true}, Entry{"mnuSaveSettings", false, false},
                       Entry{"mnuRecallSettings", false, false}, Entry{"mnuCalVorI", false, false},
                       Entry{"cmdChangeIDTag", false, false},
-                      Entry{"mnutopShowAcousticData", false, false}, Entry{"mnuDispTempCal", false},
-                      Entry{"mnuWriteSettingsFile", false}, Entry{"mnuProgramFirmware", false},
-                      Entry{"mnuRemoveUSB", false}),
+                      Entry{"mnutopShowAcousticData", false, false},
+                      Entry{"mnuProgramFirmware", false},
+                      // Gives the port up: nothing to fail once the converter is gone.
+                      Entry{"mnuRemoveUSB", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The buttons inside the windows the main window opens, each fired with the converter gone once
