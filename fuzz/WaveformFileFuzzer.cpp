@@ -23,10 +23,14 @@ void CheckRecall(const WaveformFile& file, bool fahrenheit) {
         for (int32_t sample : trace.Samples)
             if (sample < 0 || sample > 255)
                 abort();
-    // And drawn as the viewer draws it: a trace of any length against its file's timing.
+    // And drawn as the viewer draws it: a trace of any length against its file's timing, at
+    // the least and the most zoom, with and without the extended range. The other unit changes
+    // only the distance scale, so one plot of every row reaches all it does.
     for (const WaveformTrace& trace : r.Traces)
         for (int zoom : {5, 100})
             for (bool extended : {false, true}) {
+                if (fahrenheit && (zoom != 100 || !extended))
+                    continue;
                 PlotOptions o;
                 o.Zoom = zoom;
                 o.ExtendedRange = extended;

@@ -62,14 +62,27 @@ double SoundFactor(double temperatureValue, bool lowVoltage) {
     return std::sqrt(std::max(0.0, degreesPerCount * temperatureValue + kCountZeroKelvin));
 }
 
+namespace {
+// The parts of an echo's distance that stay the same over a whole trace, worked out once per
+// plot rather than once per row.
+struct DistanceScale {
+    DistanceScale(const WaveformSource& source, int distanceUnit) {
+        const WaveformFrequency* freq = FindWaveformFrequency(source.ModelFreq);
+        offsetUSec = freq ? source.RangeCal / freq->TicksPerUSec : 0.0;
+        unitFactor = DisplayTables::DistanceFactor(distanceUnit) * kInchesPerUSecPerRootKelvin;
+        sound = SoundFactor(source.TemperatureValue, source.LowVoltage);
+    }
+    double At(double timeUSec) const {
+        return std::max(0.0, (offsetUSec + timeUSec) * unitFactor * sound);
+    }
+    double offsetUSec;
+    double unitFactor;
+    double sound;
+};
+} // namespace
+
 double EchoDistance(double timeUSec, const WaveformSource& source, int distanceUnit) {
-    const WaveformFrequency* freq = FindWaveformFrequency(source.ModelFreq);
-    const double offsetUSec = freq ? source.RangeCal / freq->TicksPerUSec : 0.0;
-    const double distance =
-        (offsetUSec + timeUSec) *
-        (DisplayTables::DistanceFactor(distanceUnit) * kInchesPerUSecPerRootKelvin) *
-        SoundFactor(source.TemperatureValue, source.LowVoltage);
-    return std::max(0.0, distance);
+    return DistanceScale(source, distanceUnit).At(timeUSec);
 }
 
 QString DistanceAxisTitle(int distanceUnit) {
@@ -100,11 +113,12 @@ TracePlot PlotDataRows(const WaveformTrace& trace, const WaveformSource& source,
     plot.Axes.YMin = scale.low;
     plot.Axes.YMax = scale.high;
     plot.Rows.reserve(static_cast<size_t>(rows));
+    const DistanceScale distance(source, options.DistanceUnit);
     for (int32_t n = 1; n <= rows; ++n) {
         PlotRow row;
         row.Row = n;
         row.TimeUSec = SampleTimeUSec(trace, n);
-        row.Distance = EchoDistance(row.TimeUSec, source, options.DistanceUnit);
+        row.Distance = distance.At(row.TimeUSec);
         row.SignalVolts = SampleVolts(trace.Samples[static_cast<size_t>(n - 1)], source.LowVoltage);
         row.ThresholdVolts = ThresholdVoltsAt(trace, row.TimeUSec);
         plot.Axes.YMin = std::min(plot.Axes.YMin, row.ThresholdVolts);

@@ -1,15 +1,9 @@
 // Every menu entry and button that starts a bus job, fired with the bus converter pulled out
 // (the simulator's "link unplug") before the window noticed: the command fails, says so, and the
 // program keeps running with the bus free. An error escaping a job would end the program here.
-#include "EditFixture.h"
-
-#include <QAbstractButton>
-#include <QAction>
+#include "UnpluggedFixture.h"
 
 namespace {
-const QString kScenario =
-    QStringLiteral(R"({"sensors": [{"id": 1, "code": 102, "firmware": 72, "target": "40 in"}]})");
-
 struct Entry {
     const char* name; // object name of the menu entry or button
     bool editing;     // offered in edit mode only
@@ -22,26 +16,16 @@ void PrintTo(const Entry& e, std::ostream* os) {
     *os << e.name;
 }
 
-class Unplugged : public EditFixture {
+class Unplugged : public UnpluggedFixture {
 public:
-    // The window polls ID tag 1 through the converter's link; then the converter goes, unseen:
-    // the watch that would notice is stopped, and so is the poll.
+    // The window polls ID tag 1 through the converter's link; then the converter goes, unseen.
     frmMain& OpenAndUnplug(bool editing) {
-        viaLink = true;
-        // The sensors' spacing: at 1 ms a command that wants no answer can be out before the
-        // pulled converter's hang-up reaches the port, and nothing would be left to report.
-        TestEnvironment::SetFrameSpacingMs(SensorCommunication::kFrameSpacingMs);
-        frmMain& w = OpenOn(kScenario);
+        frmMain& w = OpenWatched();
         if (editing) {
             TypeAndLeave(w.txtHysteresis, "10");
             EXPECT_TRUE(w.Editor().InEditMode());
         }
-        auto* watch = w.findChild<QTimer*>(QStringLiteral("tmrConverterWatch"));
-        EXPECT_TRUE(watch);
-        if (watch)
-            watch->stop();
-        w.HoldStatusPoll(true);
-        sim->Control("link unplug");
+        Unplug();
         return w;
     }
 
@@ -70,19 +54,13 @@ class UnpluggedConverter : public Unplugged, public ::testing::WithParamInterfac
 TEST_P(UnpluggedConverter, TheCommandFailsTellsAndTheProgramKeepsRunning) {
     const Entry& entry = GetParam();
     frmMain& w = OpenAndUnplug(entry.editing);
-    const int before = Messages().size();
+    const QStringList before = Seen();
     ASSERT_NO_THROW(Fire(w, entry.name));
     // A job that waited for the bus, or a search the failure armed, has run too.
-    ASSERT_TRUE(WaitUntil([&] {
-        return !w.App().Bus().Busy() && w.App().Bus().Waiting().isEmpty() &&
-               !w.tmrStartUp->isActive();
-    }));
+    ASSERT_TRUE(Idle());
     if (entry.talks)
-        EXPECT_GT(Messages().size(), before) << "the user sees what became of the command";
-    // Still running, and the bus takes the next command.
-    bool ran = false;
-    w.RunBusJob(&w, QStringLiteral("next"), [&] { ran = true; });
-    EXPECT_TRUE(ran);
+        ExpectFailureSaid(NewlySeen(before, Seen()));
+    ExpectBusBackAfterPlug();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,8 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"cmdCancelEdit", true}, Entry{"mnuSaveSettings", false, false},
                       Entry{"mnuRecallSettings", false, false}, Entry{"mnuCalVorI", false, false},
                       Entry{"cmdChangeIDTag", false, false},
-                      Entry{"mnutopShowAcousticData", false, false}),
+                      Entry{"mnutopShowAcousticData", false, false},
+                      Entry{"mnuProgramFirmware", false},
+                      // Gives the port up: nothing to fail once the converter is gone.
+                      Entry{"mnuRemoveUSB", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The buttons inside the windows the main window opens, each fired with the converter gone once
+// its window takes clicks.
+class UnpluggedWindowButton : public UnpluggedFixture,
+                              public ::testing::WithParamInterface<UnpluggedCase> {};
+
+TEST_P(UnpluggedWindowButton, TheCommandFailsTellsAndTheProgramKeepsRunning) {
+    OpenWatched({QStringLiteral("/CALTEMPERATURE")});
+    ExpectFailureSaid(FireUnplugged(GetParam()));
+    ExpectBusBackAfterPlug();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWindowButton, UnpluggedWindowButton,
+    ::testing::Values(
+        UnpluggedCase{{"mnuCalVorI", "cmdIncreaseVorI"}, {}, "cmdProceedWithCal"},
+        UnpluggedCase{{"mnuCalVorI", "cmdDecreaseVorI"}, {}, "cmdProceedWithCal"},
+        UnpluggedCase{{"mnuCalVorI", "cmdRestoreDefault"}, {}, "cmdProceedWithCal"},
+        UnpluggedCase{{"mnuCalTemperature", "cmdIncTemperature2"}},
+        UnpluggedCase{{"mnuCalTemperature", "cmdDecTemperature2"}},
+        UnpluggedCase{{"mnuDispTempCal"}},
+        UnpluggedCase{{"mnutopShowAcousticData", "cmdRefreshChart"}, {}, "EnterDisplay"},
+        UnpluggedCase{{"mnutopShowAcousticData", "mnuSaveData"}, {}, "EnterDisplay", true},
+        UnpluggedCase{{"mnutopShowAcousticData", "mnuSaveDataAsText"}, {}, "EnterDisplay", true},
+        UnpluggedCase{{"mnutopShowAcousticData", "cmdClose"}, {}, "EnterDisplay"},
+        UnpluggedCase{{"cmdChangeIDTag", "cmdOk"}}, UnpluggedCase{{"mnuCommPort", "cmdOk"}},
+        UnpluggedCase{{"mnutopGettingStarted", "btnReady"}}),
+    [](const auto& info) { return UnpluggedCaseName(info.param); });
 
 TEST_F(Unplugged, AbsoluteTargetStrengthKeepsTheMarkOfWhatTheSensorHolds) {
     frmMain& w = OpenAndUnplug(false);

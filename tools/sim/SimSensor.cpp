@@ -22,6 +22,11 @@ int CelsiusToCount(double c, bool lowVoltage) {
     const double count = lowVoltage ? (c + 50.0) * 1023.0 / 600.0 : (c + 50.0) * 276.21 / 135.0;
     return int(std::lround(count));
 }
+namespace {
+QString Fixed(double v, int decimals) {
+    return QString::number(v, 'f', decimals);
+}
+} // namespace
 
 SimSensor::SimSensor(int id, SensorKind k, int c, int fw)
     : idTag(id), kind(k), code(c), firmware(fw) {
@@ -423,22 +428,17 @@ QString SimSensor::Describe() const {
                                         : QString());
     else
         what = QStringLiteral("code %1 fw %2 %3 kHz %4%5%6")
-                   .arg(code)
-                   .arg(firmware)
-                   .arg(m.freq)
-                   .arg(m.currentOutput ? QStringLiteral("current") : QStringLiteral("voltage"))
-                   .arg(eeprom[ee::kPlus] == 254 ? QStringLiteral(" plus") : QString())
-                   .arg(kind == SensorKind::Foreign ? QStringLiteral(" foreign") : QString());
+                   .arg(QString::number(code), QString::number(firmware), QString::number(m.freq),
+                        m.currentOutput ? QStringLiteral("current") : QStringLiteral("voltage"),
+                        eeprom[ee::kPlus] == 254 ? QStringLiteral(" plus") : QString(),
+                        kind == SensorKind::Foreign ? QStringLiteral(" foreign") : QString());
     const QString target =
-        targetPresent ? QStringLiteral("%1 in, %2%").arg(distanceIn, 0, 'f', 2).arg(strengthPct)
-                      : QStringLiteral("no target");
+        targetPresent
+            ? QStringLiteral("%1 in, %2%").arg(Fixed(distanceIn, 2), QString::number(strengthPct))
+            : QStringLiteral("no target");
     return QStringLiteral("%1: %2; part %3; target %4; %5 C; faults %6")
-        .arg(idTag)
-        .arg(what)
-        .arg(Long(eeprom, ee::kPartNumber))
-        .arg(target)
-        .arg(airC, 0, 'f', 1)
-        .arg(faults.Describe());
+        .arg(QString::number(idTag), what, QString::number(Long(eeprom, ee::kPartNumber)), target,
+             Fixed(airC, 1), faults.Describe());
 }
 
 QString SimSensor::Status() const {
@@ -457,29 +457,23 @@ QString SimSensor::Status() const {
     // Why a target is or is not seen: its echo against the threshold where it peaks.
     const EchoJudgement j = JudgeEcho();
     const QString echo = j.peakUs > 0.0 ? QStringLiteral("echo %1 V at %2 us, threshold %3 V")
-                                              .arg(j.echoVolts, 0, 'f', 2)
-                                              .arg(j.peakUs, 0, 'f', 0)
-                                              .arg(j.thresholdVolts, 0, 'f', 2)
+                                              .arg(Fixed(j.echoVolts, 2), Fixed(j.peakUs, 0),
+                                                   Fixed(j.thresholdVolts, 2))
                                         : QStringLiteral("no echo");
+    // Filled in one pass (every "show", and every sensor after each line the fuzz target runs):
+    // one .arg() per field would copy the whole text sixteen times over.
     return QStringLiteral("%1\nrange %2 (%3 in), temperature count %4, level %5, detected %6, "
                           "switch %7, error byte %8\n%13\noutput %9 %10%11, gain error %14%, "
                           "CalVal10V %15 (nominal %16)\n%12")
-        .arg(Describe())
-        .arg(m_last.range)
-        .arg(m_last.range / 128.0, 0, 'f', 2)
-        .arg(m_last.temperature)
-        .arg(m_last.level)
-        .arg(m_last.detected ? "yes" : "no")
-        .arg(m_last.switchOn ? "on" : "off")
-        .arg(eeprom[ee::kErrors])
-        .arg(AnalogOutput(), 0, 'f', 0)
-        .arg(current ? QStringLiteral("uA") : QStringLiteral("mV"))
-        .arg(calibrationMode ? QStringLiteral(" (calibration mode)") : QString())
-        .arg(hearing)
-        .arg(echo)
-        .arg(gainError * 100.0, 0, 'f', 2)
-        .arg(Word(eeprom, ee::kCalVal))
-        .arg(NominalCalVal(Model(), firmware));
+        .arg(Describe(), QString::number(m_last.range), Fixed(m_last.range / 128.0, 2),
+             QString::number(m_last.temperature), QString::number(m_last.level),
+             m_last.detected ? QStringLiteral("yes") : QStringLiteral("no"),
+             m_last.switchOn ? QStringLiteral("on") : QStringLiteral("off"),
+             QString::number(eeprom[ee::kErrors]), Fixed(AnalogOutput(), 0),
+             current ? QStringLiteral("uA") : QStringLiteral("mV"),
+             calibrationMode ? QStringLiteral(" (calibration mode)") : QString(), hearing, echo,
+             Fixed(gainError * 100.0, 2), QString::number(Word(eeprom, ee::kCalVal)),
+             QString::number(NominalCalVal(Model(), firmware)));
 }
 
 } // namespace kestasim
