@@ -28,9 +28,7 @@ public:
     static constexpr int kResponseTimeoutMs = 66;
     static constexpr int kRetryPauseMs = 10;
     static constexpr int kEchoWaitMs = 20;
-    // A waveform travels in blocks of this many bytes; no frequency class sends more blocks than
-    // kMostAcousticBlocks.
-    static constexpr int kAcousticBlockBytes = 80;
+    // No frequency class sends more waveform blocks (BusProtocol::kWaveformBlockBytes) than this.
     static constexpr int kMostAcousticBlocks = 21;
 
     static constexpr int32_t errCannotOpenCommPort = LinkErrors::errCannotOpenCommPort;
