@@ -4,10 +4,11 @@
 #include "core/AppState.h"
 #include "core/DisplayTables.h"
 #include "link/BusProtocol.h"
+#include "params/ParameterTable.h"
 
 namespace {
-constexpr int kMarkerAddress = 239;
-constexpr int kMarkerValue = 254;
+constexpr int kMarkerAddress = ParameterTable::kPlusMarkerAddress;
+constexpr int kMarkerValue = ParameterTable::kPlusMarker;
 
 bool IsBootloaderSignature(const ResponseBytes& r) {
     for (int i = 0; i < 4; ++i)

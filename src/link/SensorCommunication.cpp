@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <algorithm>
 
+// Callers count waveform blocks by this name; the size itself is the bus protocol's.
+static_assert(SensorCommunication::kAcousticBlockBytes == BusProtocol::kWaveformBlockBytes);
+
 namespace {
 // A new link starts on the real clock; SetClock carries its frame spacing over to another.
 using Clock = std::chrono::steady_clock;

@@ -28,7 +28,9 @@ public:
     static constexpr int kResponseTimeoutMs = 66;
     static constexpr int kRetryPauseMs = 10;
     static constexpr int kEchoWaitMs = 20;
-    // No frequency class sends more waveform blocks (BusProtocol::kWaveformBlockBytes) than this.
+    // A waveform travels in blocks of this many bytes; no frequency class sends more blocks than
+    // kMostAcousticBlocks.
+    static constexpr int kAcousticBlockBytes = 80;
     static constexpr int kMostAcousticBlocks = 21;
 
     static constexpr int32_t errCannotOpenCommPort = LinkErrors::errCannotOpenCommPort;

@@ -1,4 +1,5 @@
 #include "link/BusProtocol.h"
+#include "params/ParameterTable.h"
 #include "sensor/ModelTable.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
@@ -7,8 +8,8 @@
 
 namespace {
 // Firmware 69 on keeps the Plus marker in EEPROM; 60 to 68 were all Plus, older none.
-constexpr int32_t kPlusMarkerAddress = 239;
-constexpr int kPlusMarker = 254;
+using ParameterTable::kPlusMarker;
+using ParameterTable::kPlusMarkerAddress;
 } // namespace
 
 Sensor::Sensor(SensorCommunication& link, uint8_t idTag) : m_link(link), m_idTag(idTag) {}
