@@ -4,6 +4,7 @@
 
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
+#include "core/ReadingLog.h"
 #include "core/StatusReading.h"
 #include "core/UserSelections.h"
 #include "link/LinkErrors.h"
@@ -141,15 +142,6 @@ void SleepUntil(std::chrono::steady_clock::time_point until) {
             std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
 }
 
-struct StatusLine {
-    QString time;
-    int id = 0;
-    StatusReading reading;
-    QString distance; // in the unit, "" without a target
-    QString temperature;
-    QString output; // "" for sensors without an output
-};
-
 QString ErrorsText(const StatusReading& r) {
     if (!r.errorActive)
         return QStringLiteral("none");
@@ -161,29 +153,6 @@ QString ErrorsText(const StatusReading& r) {
     return names.isEmpty() ? QStringLiteral("active") : names.join(QStringLiteral(", "));
 }
 
-// Appends rows to the CSV file, each flushed as it is written.
-class CsvLog {
-public:
-    explicit CsvLog(const QString& path) : m_file(path) {
-        const bool fresh = !m_file.exists() || m_file.size() == 0;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw CliFailure{
-                kExitUsage,
-                QStringLiteral("Cannot open %1 for writing: %2").arg(path, m_file.errorString())};
-        if (fresh)
-            Write(QStringLiteral("time,id,target,distance,distance_unit,temperature,"
-                                 "temperature_unit,strength,output,output_unit,errors"));
-    }
-    void Write(const QString& row) {
-        const QByteArray bytes = (row + QStringLiteral("\r\n")).toUtf8();
-        if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-            Console::Err(QStringLiteral("Cannot write to %1: %2")
-                             .arg(m_file.fileName(), m_file.errorString()));
-    }
-
-private:
-    QFile m_file;
-};
 } // namespace
 
 int CliCommands::Status(const Arguments& args) {
@@ -192,9 +161,7 @@ int CliCommands::Status(const Arguments& args) {
     const int interval = args.Number(QStringLiteral("interval"), 0, 24 * 3600 * 1000).value_or(220);
     if (args.Value(QStringLiteral("interval")) && !watch)
         throw CliFailure{kExitUsage, QStringLiteral("--interval goes with --watch")};
-    std::optional<CsvLog> csv;
-    if (const std::optional<QString> path = args.Value(QStringLiteral("csv")))
-        csv.emplace(*path);
+    const std::optional<QString> csvPath = args.Value(QStringLiteral("csv"));
     session.Open();
     std::shared_ptr<Sensor> sensor = session.Target();
     Sensor& s = *sensor;
@@ -216,23 +183,32 @@ int CliCommands::Status(const Arguments& args) {
         context.fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
     const QString outputUnit = record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
     const bool json = args.Flag(QStringLiteral("json"));
+    // The window's readings log, in the units this run shows: one file kind for both.
+    ReadingLog csv;
+    if (csvPath) {
+        QString error;
+        if (!csv.Open(*csvPath, context.distanceUnit, context.fahrenheit, &error))
+            throw CliFailure{kExitUsage, error};
+    }
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     bool outage = false;
     auto next = std::chrono::steady_clock::now();
     do {
-        StatusLine line;
-        line.id = s.IDTag();
+        PolledReading reading;
+        reading.idTag = s.IDTag();
+        reading.lowVoltage = record.LowVoltage;
+        reading.outputUnit = hasOutput ? outputUnit : QString();
         try {
-            line.reading = ReadStatus(s);
+            reading.status = ReadStatus(s);
         } catch (const KestaError& e) {
             if (!watch)
                 throw session.Failure(e);
             // A night-long log outlives a glitch: say so once, and keep asking.
             if (!outage)
                 Console::Err(QStringLiteral("Lost communication with sensor, ID Tag %1: %2")
-                                 .arg(line.id)
+                                 .arg(reading.idTag)
                                  .arg(e.Description()));
             outage = true;
             if (e.Number() == LinkErrors::errCannotOpenCommPort) {
@@ -248,31 +224,30 @@ int CliCommands::Status(const Arguments& args) {
         if (outage)
             Console::Err(QStringLiteral("Communication to sensor re-established"));
         outage = false;
-        const StatusReading& r = line.reading;
-        // Local time with its offset from UTC, so rows from a night across a clock change sort.
-        const QDateTime now = QDateTime::currentDateTime();
-        line.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
-        line.distance = r.targetDetected
-                            ? DisplayTables::DistanceText(r.range, context.distanceUnit)
-                            : QString();
-        line.temperature =
+        const StatusReading& r = reading.status;
+        reading.time = QDateTime::currentDateTime();
+        reading.outputText = hasOutput ? OutputText(r, output) : QString();
+        const QString time = ReadingLog::TimeStamp(reading.time);
+        const QString distance = r.targetDetected
+                                     ? DisplayTables::DistanceText(r.range, context.distanceUnit)
+                                     : QString();
+        const QString temperature =
             DisplayTables::TemperatureText(r.temperature, record.LowVoltage, context.fahrenheit);
-        line.output = hasOutput ? OutputText(r, output) : QString();
         if (json) {
-            QJsonObject o{{QStringLiteral("time"), line.time},
-                          {QStringLiteral("id"), line.id},
+            QJsonObject o{{QStringLiteral("time"), time},
+                          {QStringLiteral("id"), reading.idTag},
                           {QStringLiteral("target"), r.targetDetected},
-                          {QStringLiteral("temperature"), line.temperature.toDouble()},
+                          {QStringLiteral("temperature"), temperature.toDouble()},
                           {QStringLiteral("temperatureUnit"), temperatureUnit},
                           {QStringLiteral("strength"), r.targetStrength},
                           {QStringLiteral("errorActive"), r.errorActive},
                           {QStringLiteral("errors"), r.errors}};
             if (r.targetDetected) {
-                o.insert(QStringLiteral("distance"), line.distance.toDouble());
+                o.insert(QStringLiteral("distance"), distance.toDouble());
                 o.insert(QStringLiteral("distanceUnit"), distanceUnit);
             }
             if (hasOutput) {
-                o.insert(QStringLiteral("output"), line.output.toDouble());
+                o.insert(QStringLiteral("output"), reading.outputText.toDouble());
                 o.insert(QStringLiteral("outputUnit"), outputUnit);
             }
             PrintJson(o);
@@ -280,24 +255,20 @@ int CliCommands::Status(const Arguments& args) {
             Console::Out(
                 QStringLiteral("%1  ID %2  distance %3  temperature %4 %5  strength %6%7"
                                "  errors %8")
-                    .arg(line.time)
-                    .arg(line.id)
-                    .arg(r.targetDetected ? line.distance + QLatin1Char(' ') + distanceUnit
+                    .arg(time)
+                    .arg(reading.idTag)
+                    .arg(r.targetDetected ? distance + QLatin1Char(' ') + distanceUnit
                                           : QStringLiteral("No Echo"))
-                    .arg(line.temperature, temperatureUnit)
+                    .arg(temperature, temperatureUnit)
                     .arg(r.targetStrength)
-                    .arg(hasOutput ? QStringLiteral("  output %1 %2").arg(line.output, outputUnit)
-                                   : QString())
+                    .arg(hasOutput
+                             ? QStringLiteral("  output %1 %2").arg(reading.outputText, outputUnit)
+                             : QString())
                     .arg(ErrorsText(r)));
         }
-        if (csv)
-            csv->Write(QStringList{line.time, QString::number(line.id),
-                                   r.targetDetected ? QStringLiteral("1") : QStringLiteral("0"),
-                                   line.distance, distanceUnit, line.temperature, temperatureUnit,
-                                   QString::number(r.targetStrength), line.output,
-                                   hasOutput ? outputUnit : QString(),
-                                   QString::number(r.errorActive ? r.errors : 0)}
-                           .join(QLatin1Char(',')));
+        QString error;
+        if (csv.IsOpen() && !csv.Append(reading, &error))
+            Console::Err(error + QStringLiteral(" No further rows are logged."));
         next += std::chrono::milliseconds(interval);
         if (interval > 0)
             SleepUntil(next);
