@@ -3,13 +3,18 @@
 #include "base/DiagnosticLog.h"
 #include "core/AppState.h"
 #include "core/DisplayTables.h"
+#include "link/BusProtocol.h"
+#include "params/ParameterTable.h"
 
 namespace {
-constexpr int kMarkerAddress = 239;
-constexpr int kMarkerValue = 254;
+constexpr int kMarkerAddress = ParameterTable::kPlusMarkerAddress;
+constexpr int kMarkerValue = ParameterTable::kPlusMarker;
 
 bool IsBootloaderSignature(const ResponseBytes& r) {
-    return r.Byte(2) == 132 && r.Byte(3) == 252 && r.Byte(4) == 253 && r.Byte(5) == 254;
+    for (int i = 0; i < 4; ++i)
+        if (r.Byte(2 + i) != BusProtocol::kBootloaderSignature[i])
+            return false;
+    return true;
 }
 
 // One pass over the range; returns when the range is done or one-sensor found its sensor.
@@ -20,7 +25,8 @@ void WalkRange(AppState& app, SearchHost& host, const SearchOptions& o, int line
             host.AppendToMessage(line, QStringLiteral("."));
         ResponseBytes status;
         try {
-            status = link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 3, 0, 0);
+            status = link.SendCommandAndGetResponse(static_cast<uint8_t>(id), BusProtocol::kStatus,
+                                                    0, 0);
         } catch (const KestaError&) {
             continue;
         }
@@ -32,12 +38,14 @@ void WalkRange(AppState& app, SearchHost& host, const SearchOptions& o, int line
         }
         bool accepted = false;
         try {
-            const int code =
-                link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 123, 0, 0).Byte(3);
+            const int code = link.SendCommandAndGetResponse(static_cast<uint8_t>(id),
+                                                            BusProtocol::kIdentify, 0, 0)
+                                 .Byte(3);
             accepted = IsFamilyCode(code);
             if (!accepted && NeedsPlusMarker(code))
                 accepted =
-                    link.SendCommandAndGetResponse(static_cast<uint8_t>(id), 104, kMarkerAddress, 0)
+                    link.SendCommandAndGetResponse(static_cast<uint8_t>(id),
+                                                   BusProtocol::kReadEeprom, kMarkerAddress, 0)
                         .Byte(4) == kMarkerValue;
         } catch (const KestaError&) {
             continue;

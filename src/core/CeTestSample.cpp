@@ -7,6 +7,7 @@
 #include "core/CeTestFiles.h"
 #include "core/CeTestJudging.h"
 #include "core/DataqModule.h"
+#include "link/BusProtocol.h"
 #include "link/LinkErrors.h"
 #include "sensor/RoutineLog.h"
 
@@ -15,8 +16,6 @@
 #include <QTimer>
 
 namespace {
-constexpr uint8_t kAllSensors = 0;
-constexpr uint8_t kCmdPingSet = 4;
 
 QString TagList(const QList<int>& tags) {
     QStringList t;
@@ -51,7 +50,7 @@ void CeTestRun::RunSample() {
     }
     try {
         // Every sensor in software-trigger mode measures once on this; none answers.
-        link.SendCommand(kAllSensors, kCmdPingSet, 0, 0);
+        link.SendCommand(BusProtocol::kBroadcastIdTag, BusProtocol::kPingSet, 0, 0);
     } catch (const KestaError& e) {
         LogError(QStringLiteral("PerformPingSet"), e);
         if (e.Number() == LinkErrors::errCannotOpenCommPort)

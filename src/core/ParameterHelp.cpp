@@ -297,7 +297,7 @@ const Settings& Catalogue() {
     return catalogue;
 }
 
-// "LinearModeRange1 [73:74]", as settings files and the waveform files' EEPROM list name it.
+// "LinearModeRange2 [75:76]", as settings files and the waveform files' EEPROM list name it.
 QString FieldText(const char* firmwareName) {
     if (!firmwareName)
         return {};

@@ -16,7 +16,7 @@ struct ParameterHelpText {
     QString unit;   // the unit the control is typed or chosen in; empty where there is none
     QString limits; // "1.00 to 180.00 in." for a box; empty for a list (its entries are the
                     // limits) and for a switch; the reason where the sensor lacks the setting
-    QString field;  // "LinearModeRange1 [73:74]": where the sensor keeps it; empty for none
+    QString field;  // "LinearModeRange2 [75:76]": where the sensor keeps it; empty for none
     bool onThisSensor = true; // false: the shown sensor has no such setting
     // A box's lowest and highest accepted value as typed in the window (empty for lists).
     QString minText;

@@ -15,13 +15,17 @@ QString Field(QString text) {
 }
 } // namespace
 
+QString ReadingLog::TimeStamp(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
 ReadingLog::~ReadingLog() {
     Close();
 }
 
 QString ReadingLog::Header() {
-    return QStringLiteral("Time (UTC),ID Tag,Distance,Distance Unit,Temperature,Temperature Unit,"
-                          "Strength,Output,Output Unit,Flags");
+    return QStringLiteral("Time,ID Tag,Distance,Distance Unit,Temperature,Temperature Unit,"
+                          "Strength,Output,Output Unit,Flags,Errors");
 }
 
 ReadingLog::FileKind ReadingLog::Inspect(const QString& path) {
@@ -38,27 +42,29 @@ ReadingLog::FileKind ReadingLog::Inspect(const QString& path) {
 
 QString ReadingLog::Flags(const PolledReading& r) {
     QString flags;
-    if (r.detected)
+    if (r.status.targetDetected)
         flags += QLatin1Char('D');
-    if (r.switchOn)
+    if (r.status.switchOutput)
         flags += QLatin1Char('S');
-    if (r.error)
+    if (r.status.errorActive)
         flags += QLatin1Char('E');
     return flags.isEmpty() ? QStringLiteral("-") : flags;
 }
 
 QString ReadingLog::Row(const PolledReading& r, int distanceUnit, bool fahrenheit) {
-    return QStringList{r.time.toUTC().toString(Qt::ISODateWithMs),
-                       QString::number(r.idTag),
-                       r.detected ? DisplayTables::DistanceText(r.range, distanceUnit).trimmed()
-                                  : QString(),
-                       Field(DisplayTables::DistanceUnitName(distanceUnit)),
-                       DisplayTables::TemperatureText(r.temperatureCount, r.lowVoltage, fahrenheit),
-                       fahrenheit ? QStringLiteral("F") : QStringLiteral("C"),
-                       QString::number(r.strength),
-                       Field(r.outputText),
-                       r.outputText.isEmpty() ? QString() : Field(r.outputUnit),
-                       Flags(r)}
+    const StatusReading& s = r.status;
+    return QStringList{
+        TimeStamp(r.time),
+        QString::number(r.idTag),
+        s.targetDetected ? DisplayTables::DistanceText(s.range, distanceUnit).trimmed() : QString(),
+        Field(DisplayTables::DistanceUnitName(distanceUnit)),
+        DisplayTables::TemperatureText(s.temperature, r.lowVoltage, fahrenheit),
+        fahrenheit ? QStringLiteral("F") : QStringLiteral("C"),
+        QString::number(s.targetStrength),
+        Field(r.outputText),
+        r.outputText.isEmpty() ? QString() : Field(r.outputUnit),
+        Flags(r),
+        QString::number(s.errorActive ? s.errors : 0)}
         .join(QLatin1Char(','));
 }
 

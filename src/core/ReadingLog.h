@@ -1,31 +1,30 @@
 #pragma once
 
+#include "core/StatusReading.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
 
-// One status poll of the shown sensor, as the main window displayed it.
+// One status reading as it is shown and logged, by the main window's poll and by kesta-cli
+// status alike: what the sensor answered, when, and the output it drives as shown.
 struct PolledReading {
-    QDateTime time;
+    QDateTime time; // the row keeps its offset from UTC
     int idTag = 0;
-    bool detected = false;
-    int32_t range = 0;            // 1/128 inch; meaningless without an echo
-    int32_t temperatureCount = 0; // the sensor's raw count
-    bool lowVoltage = false;      // its model's temperature circuit
-    int strength = 0;
-    QString outputText; // as shown (volts, milliamps or the switch state)
-    QString outputUnit; // "V" or "mA"; empty for a sensor without an output
-    bool switchOn = false;
-    bool error = false;
+    StatusReading status;
+    bool lowVoltage = false; // its model's temperature circuit
+    QString outputText;      // as shown (volts, milliamps or the switch state)
+    QString outputUnit;      // "V" or "mA"; empty for a sensor without an output
 };
 
-// The readings log: one CSV row per poll, appended and flushed row by row, so a program that
-// dies mid-run leaves every row it wrote whole and readable. Rows end in CR LF like every text
-// file the program writes; the time stamp is ISO 8601 in UTC with milliseconds. Every row names
-// its own units, so rows logged before and after a change of units or of sensor stay readable
-// in one file.
+// The readings log of the window and of kesta-cli status --csv: one CSV row per reading,
+// appended and flushed row by row, so a program that dies mid-run leaves every row it wrote
+// whole and readable. Rows end in CR LF like every text file the program writes; the time stamp
+// is ISO 8601 with milliseconds and its offset from UTC, so rows from a night across a clock
+// change still sort. Every row names its own units, so rows logged before and after a change of
+// units or of sensor stay readable in one file.
 class ReadingLog {
 public:
     // What a file holds, as far as logging to it goes.
@@ -55,8 +54,11 @@ public:
     bool Append(const PolledReading& reading, QString* error);
 
     static QString Header();
+    // "2026-12-13T16:04:05.067+01:00": the time as it was where it was read, with its offset.
+    static QString TimeStamp(const QDateTime& time);
     static QString Row(const PolledReading& reading, int distanceUnit, bool fahrenheit);
     // "D" detected, "S" switch output on, "E" error active, in that order; "-" for none.
+    // The Errors column then holds the sensor's error byte (0 without an active error).
     static QString Flags(const PolledReading& reading);
 
 private:

@@ -3,6 +3,7 @@
 #include "core/EditValues.h"
 #include "core/EntryChecks.h"
 #include "core/FieldRanges.h"
+#include "params/ParameterTable.h"
 
 #include <cstdlib>
 
@@ -18,6 +19,9 @@ QStringList RecalledParameters::OutOfRange(const QList<RecalledSetting>& setting
 }
 
 namespace {
+using ParameterTable::At;
+using ParameterTable::BitAt;
+
 bool KnownFrequency(int32_t freq) {
     return freq == 95 || freq == 150 || freq == 210;
 }
@@ -44,7 +48,7 @@ int32_t WithDigitalOutput(int32_t digOuts, int which, int32_t n) {
     case 0:
         noEcho = n != 0;
         break;
-    case 1:
+    case At("SerNum"):
         far = n != 0;
         break;
     case 2:
@@ -73,90 +77,90 @@ QStringList RecalledParameters::Apply(EditedParameters& v, const QList<RecalledS
                 notes << Note(a, n, "its lowest bit", n & 1);
         };
         switch (a) {
-        case 8:
-        case 9:
-        case 10:
-            v.lockoutSpTemp[a - 8] = n;
+        case At("LockoutSpTemp1"):
+        case At("LockoutSpTemp2"):
+        case At("LockoutSpTemp3"):
+            v.lockoutSpTemp[a - At("LockoutSpTemp1")] = n;
             break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-            v.spThresh[a - 11] = n;
+        case At("SpThresh1"):
+        case At("SpThresh2"):
+        case At("SpThresh3"):
+        case At("SpThresh4"):
+            v.spThresh[a - At("SpThresh1")] = n;
             break;
-        case 15:
-        case 17:
-        case 19:
+        case At("SpThresh2Time"):
+        case At("SpThresh3Time"):
+        case At("SpThresh4Time"):
             if (timed)
-                v.spThreshTime[(a - 15) / 2] = n;
+                v.spThreshTime[(a - At("SpThresh2Time")) / 2] = n;
             break;
-        case 24:
+        case At("SelfHeatAdjDisabled"):
             v.selfHeatAdjDisabled = n == 0 ? 0 : 1;
             break;
-        case 28:
+        case At("LockOutLp"):
             if (timed)
                 v.lockOutLp = n;
             break;
-        case 30:
-        case 31:
-        case 32:
-        case 33:
-            v.thresh[a - 30] = n;
+        case At("Thresh1"):
+        case At("Thresh2"):
+        case At("Thresh3"):
+        case At("Thresh4"):
+            v.thresh[a - At("Thresh1")] = n;
             break;
-        case 34:
-        case 36:
-        case 38:
+        case At("Thresh2Time"):
+        case At("Thresh3Time"):
+        case At("Thresh4Time"):
             if (timed)
-                v.threshTime[(a - 34) / 2] = n;
+                v.threshTime[(a - At("Thresh2Time")) / 2] = n;
             break;
-        case 41:
+        case At("UserDescription"):
             v.userDescription = setting.value.isText ? setting.value.text : QString::number(n);
             break;
-        case 73:
+        case At("Range1"):
             v.range1 = n;
             break;
-        case 75:
+        case At("Range2"):
             v.range2 = n;
             break;
-        case 77:
+        case At("mV_or_uA1"):
             v.output1 = n;
             break;
-        case 79:
+        case At("mV_or_uA2"):
             v.output2 = n;
             break;
-        case 81:
+        case At("CloseSetpointDist"):
             v.closeSetpoint = n;
             break;
-        case 83:
+        case At("FarSetpointDist"):
             v.farSetpoint = n;
             break;
-        case 85:
+        case At("SwitchMode"):
             lowestBit(v.switchMode);
             break;
-        case 86:
+        case At("LostEchomV_or_uA"):
             v.noEchoOutput = n;
             break;
-        case 90:
+        case At("Hysteresis"):
             v.hysteresis = std::abs(n);
             break;
-        case 91:
+        case At("AverageLen"):
             v.averageLen = n & 15;
             if (n > 15)
                 notes << Note(a, n, "its low four bits", n & 15);
             break;
-        case 92:
+        case At("BoxcarAvg"):
             lowestBit(v.boxcarAvg);
             break;
-        case 93:
+        case At("NoEchoTimeout"):
             v.noEchoTimeout = n;
             break;
-        case 94:
+        case At("SoftwareTriggerMode"):
             lowestBit(v.softwareTriggerMode);
             break;
-        case 95:
+        case At("ManualTemperatureCompensation"):
             lowestBit(v.manualTemperatureCompensation);
             break;
-        case 96: {
+        case At("ManualTemperature"): {
             // The window shows the temperature to a tenth of a degree and writes what it shows.
             EntryContext context;
             context.record = record;
@@ -168,40 +172,40 @@ QStringList RecalledParameters::Apply(EditedParameters& v, const QList<RecalledS
                            EntryText(EntryKind::ManualTemperature, 0, shown, context), context);
             break;
         }
-        case 98:
+        case At("UserSpecMaxRange"):
             v.userSpecMaxRange = n;
             break;
-        case 100:
+        case At("PingInterval"):
             v.pingInterval = n;
             break;
-        case 105:
+        case At("EnhancedCloseTargetCheck"):
             v.enhancedCloseTargetCheck = n == 1;
             break;
-        case 108:
+        case At("AlternateCrossovers"):
             v.alternateCrossovers = n;
             break;
-        case 117:
+        case At("GainSwitchUsecSp"):
             v.gainSwitchUsecSp = n;
             break;
-        case 120:
+        case At("LedOperation"):
             v.ledOperation = n;
             break;
-        case 121:
+        case At("Xmit10V"):
             v.xmit10V = n & 1;
             if (n > 1)
                 notes << Note(a, n, "its lowest bit", n & 1);
             break;
-        case 122:
+        case At("MasterSlave"):
             v.masterSlave = n;
             break;
-        case 125:
+        case At("GainSwitchUsecLp"):
             v.gainSwitchUsecLp = n;
             break;
-        case 257:
-        case 258:
-        case 259:
-        case 260:
-            v.digOuts = WithDigitalOutput(v.digOuts, a - 257, n);
+        case BitAt("SwitchModeNoEchoOutput"):
+        case BitAt(">FarSetpoint"):
+        case BitAt("MidZone"):
+        case BitAt("<CloseSetpoint"):
+            v.digOuts = WithDigitalOutput(v.digOuts, a - BitAt("SwitchModeNoEchoOutput"), n);
             break;
         default:
             break; // the manual-blanking box, and what the window has no field for

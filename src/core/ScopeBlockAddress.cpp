@@ -2,10 +2,11 @@
 
 #include "params/ParameterCatalogue.h"
 #include "params/ParameterNameLists.h"
+#include "params/ParameterTable.h"
 #include "sensor/EepromField.h"
 
 namespace {
-constexpr int32_t kPlusMarkerAddress = 239;
+using ParameterTable::kPlusMarkerAddress;
 // From this firmware on the Plus marker is a byte of its own; older units imply it.
 constexpr int32_t kFirstPlusMarkerFirmware = 69;
 

@@ -1,6 +1,7 @@
 #include "core/StatusReport.h"
 
 #include "core/DisplayTables.h"
+#include "core/ReadingLog.h"
 #include "sensor/OndoModule.h"
 #include "sensor/Sensor.h"
 
@@ -39,14 +40,24 @@ StatusLine MakeStatusLine(int id, const StatusReading& r, const StatusFormat& f)
     StatusLine line;
     line.id = id;
     line.reading = r;
-    // Local time with its offset from UTC, so rows from a night across a clock change sort.
-    const QDateTime now = QDateTime::currentDateTime();
-    line.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    line.at = QDateTime::currentDateTime();
+    line.time = ReadingLog::TimeStamp(line.at);
     line.distance =
         r.targetDetected ? DisplayTables::DistanceText(r.range, f.distanceUnit) : QString();
     line.temperature = DisplayTables::TemperatureText(r.temperature, f.lowVoltage, f.fahrenheit);
     line.output = f.hasOutput ? OutputText(r, f.output) : QString();
     return line;
+}
+
+PolledReading LoggedReading(const StatusLine& line, const StatusFormat& f) {
+    PolledReading p;
+    p.time = line.at;
+    p.idTag = line.id;
+    p.status = line.reading;
+    p.lowVoltage = f.lowVoltage;
+    p.outputText = line.output;
+    p.outputUnit = f.hasOutput ? f.OutputUnit() : QString();
+    return p;
 }
 
 QJsonObject StatusJson(const StatusLine& line, const StatusFormat& f) {

@@ -2,6 +2,7 @@
 
 #include "core/StatusReading.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -27,6 +28,7 @@ StatusFormat ReadStatusFormat(Sensor& sensor, const SensorDependentValues& recor
 
 // One reading as the window shows it, time-stamped.
 struct StatusLine {
+    QDateTime at;
     QString time; // local time with its UTC offset, to the millisecond
     int id = 0;
     StatusReading reading;
@@ -36,6 +38,10 @@ struct StatusLine {
 };
 
 StatusLine MakeStatusLine(int id, const StatusReading& reading, const StatusFormat& format);
+
+struct PolledReading;
+// The line as the readings log keeps it.
+PolledReading LoggedReading(const StatusLine& line, const StatusFormat& format);
 
 // The reading as one JSON object: the same names wherever a reading leaves the program
 // (kesta-cli status --json, the gateway's published readings).

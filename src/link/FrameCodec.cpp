@@ -1,5 +1,7 @@
 #include "link/FrameCodec.h"
 
+#include "link/BusProtocol.h"
+
 namespace FrameCodec {
 
 Frame BuildCommand(uint8_t idTag, uint8_t command, int32_t data, uint8_t dataHigh) {
@@ -30,55 +32,53 @@ bool ResponseChecksumOk(const std::array<int, kFrameSize>& r) {
 }
 
 bool AnswersRequest(const Frame& request, const std::array<int, kFrameSize>& response) {
-    constexpr uint8_t kReadEeprom = 104;
-    constexpr uint8_t kIdentify = 123;
     const uint8_t command = request[2];
-    if (command == kReadEeprom)
+    if (command == BusProtocol::kReadEeprom)
         return response[1] == command && response[2] == request[3];
-    if (command == kIdentify)
+    if (command == BusProtocol::kIdentify)
         return response[1] == command;
     return true;
 }
 
 const char* CommandName(int command) {
     switch (command) {
-    case 1:
+    case BusProtocol::kPing:
         return "ping";
-    case 2:
+    case BusProtocol::kWiringProbe:
         return "single-wire probe";
-    case 3:
+    case BusProtocol::kStatus:
         return "status";
-    case 4:
+    case BusProtocol::kPingSet:
         return "ping set";
-    case 5:
+    case BusProtocol::kDiagnosticEcho:
         return "diagnostic echo";
-    case 100:
+    case BusProtocol::kWaveform:
         return "waveform";
-    case 103:
+    case BusProtocol::kWriteEeprom:
         return "EEPROM write";
-    case 104:
+    case BusProtocol::kReadEeprom:
         return "EEPROM read";
-    case 105:
+    case BusProtocol::kIdTagPreamble:
         return "ID tag preamble";
-    case 110:
+    case BusProtocol::kIgnoreBus:
         return "ignore the bus";
-    case 117:
+    case BusProtocol::kTimeOfFlight:
         return "time of flight";
-    case 119:
+    case BusProtocol::kRestart:
         return "restart";
-    case 121:
+    case BusProtocol::kCalibrationMode:
         return "calibration mode";
-    case 123:
+    case BusProtocol::kIdentify:
         return "identification";
-    case 126:
+    case BusProtocol::kMaintenance:
         return "maintenance";
-    case 150:
+    case BusProtocol::kEnterBootloader:
         return "enter bootloader";
-    case 151:
+    case BusProtocol::kFirmwareBegin:
         return "firmware begin";
-    case 152:
+    case BusProtocol::kFirmwareData:
         return "firmware data";
-    case 153:
+    case BusProtocol::kFirmwareFinish:
         return "firmware finish";
     default:
         return nullptr;

@@ -1,9 +1,13 @@
 #include "link/SensorCommunication.h"
 
+#include "link/BusProtocol.h"
 #include "link/SerialTrafficLog.h"
 
 #include <QDateTime>
 #include <algorithm>
+
+// Callers count waveform blocks by this name; the size itself is the bus protocol's.
+static_assert(SensorCommunication::kAcousticBlockBytes == BusProtocol::kWaveformBlockBytes);
 
 namespace {
 // A new link starts on the real clock; SetClock carries its frame spacing over to another.
@@ -192,11 +196,12 @@ void SensorCommunication::Pause(int ms) {
 }
 
 void SensorCommunication::AutoSetSingleWireComm() {
-    const auto probe = FrameCodec::BuildCommand(254, 2, 0, 0);
+    const auto probe =
+        FrameCodec::BuildCommand(BusProtocol::kWiringProbeTag, BusProtocol::kWiringProbe, 0, 0);
     for (int attempt = 0; attempt < 4; ++attempt) {
         m_singleWire = false;
         m_port->DiscardInput();
-        SendCommand(254, 2, 0, 0);
+        SendCommand(BusProtocol::kWiringProbeTag, BusProtocol::kWiringProbe, 0, 0);
         try {
             Pause(11);
             if (m_port->BytesWaiting() < FrameCodec::kFrameSize)
@@ -260,7 +265,7 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
     }
     m_acoustic.assign(static_cast<size_t>(count), 0);
     const FrameCodec::Frame request =
-        FrameCodec::BuildCommand(idTag, 100, option1 ? 1 : 0, option2 ? 1 : 0);
+        FrameCodec::BuildCommand(idTag, BusProtocol::kWaveform, option1 ? 1 : 0, option2 ? 1 : 0);
     for (int attempt = 0; attempt <= retries; ++attempt) {
         m_port->DiscardInput();
         TransmitFrame(request);

@@ -1,6 +1,7 @@
 #include "params/EepromImageFile.h"
 
 #include "base/TextFile.h"
+#include "params/ParameterTable.h"
 #include "sensor/EepromField.h"
 
 #include <QFileInfo>
@@ -9,77 +10,88 @@
 
 namespace {
 using K = ImageValueKind;
-constexpr int64_t kByte = 255;
-constexpr int64_t kWord = 65535;
-constexpr int64_t kLong = EepromFields::kFourBytes.maximum;
-// A threshold is an index into the sensor's 20-entry threshold table.
-constexpr int64_t kThresholdMax = 19;
-// The sensor reads the averaging from the low four bits and the transmit power from bit 0 only;
-// a larger value would be stored as something else than the file says.
-constexpr int64_t kAverageLenMax = 15;
-constexpr int64_t kXmit10VMax = 1;
-constexpr int64_t kDigOutsMax = 31;
-constexpr int kDescriptionLength = 32;
+using ParameterTable::kByte;
+using ParameterTable::kLong;
+static_assert(kLong == EepromFields::kFourBytes.maximum);
+constexpr int kDescriptionLength = ParameterTable::Named("UserDescription").width;
+
+// An entry at its parameter's address and width, taking what its field can hold (the sensor
+// reads the averaging from the low four bits and the transmit power from bit 0 only; a larger
+// value would be stored as something else than the file says).
+consteval ImageParameter Field(const char* property, const char* fileName, const char* alias,
+                               ImageValueKind kind) {
+    const ParameterTable::Row& r = ParameterTable::Named(property);
+    return {property, fileName, alias, kind, r.address, r.width, r.min, r.max};
+}
+// An entry whose files may hold more than a programmed value: what an erased or older unit
+// keeps there.
+consteval ImageParameter Field(const char* property, const char* fileName, const char* alias,
+                               ImageValueKind kind, int64_t min, int64_t max) {
+    ImageParameter p = Field(property, fileName, alias, kind);
+    p.minimum = min;
+    p.maximum = max;
+    return p;
+}
 
 // clang-format off
 constexpr std::array<ImageParameter, kImageParameterCount> kParameters{{
-    {"SerNum", "SerNum", nullptr, K::Number, 1, 4, 0, kLong},
-    {"RangeCal", "RangeCal", nullptr, K::Number, 5, 2, -32768, 32767},
-    {"TemperatureCal", "TemperatureCal", nullptr, K::Number, 7, 1, -128, 127},
-    {"ExtraCaptureEnableTime1", "ExtraCaptureEnableTime1", nullptr, K::Number, 8, 1, 0, kByte},
-    {"ExtraCaptureEnableTime2", "ExtraCaptureEnableTime2", nullptr, K::Number, 9, 1, 0, kByte},
-    {"ExtraCaptureEnableTime3", "ExtraCaptureEnableTime3", nullptr, K::Number, 10, 1, 0, kByte},
-    {"LockoutSpTemp1", "LockoutSpTemp1", nullptr, K::Number, 8, 1, 0, kByte},
-    {"LockoutSpTemp2", "LockoutSpTemp2", nullptr, K::Number, 9, 1, 0, kByte},
-    {"LockoutSpTemp3", "LockoutSpTemp3", nullptr, K::Number, 10, 1, 0, kByte},
-    {"SpThresh1", "SpThresh1", "Thresh1SP", K::Number, 11, 1, 0, kThresholdMax},
-    {"SpThresh2", "SpThresh2", "Thresh2SP", K::Number, 12, 1, 0, kThresholdMax},
-    {"SpThresh3", "SpThresh3", "Thresh3SP", K::Number, 13, 1, 0, kThresholdMax},
-    {"SpThresh4", "SpThresh4", "Thresh4SP", K::Number, 14, 1, 0, kThresholdMax},
-    {"SpThresh2Time", "SpThresh2Time", "Thresh2TimeSP", K::Number, 15, 2, 0, kWord},
-    {"SpThresh3Time", "SpThresh3Time", "Thresh3TimeSP", K::Number, 17, 2, 0, kWord},
-    {"SpThresh4Time", "SpThresh4Time", "Thresh4TimeSP", K::Number, 19, 2, 0, kWord},
-    {"EnableErrors", "EnableErrors", nullptr, K::Number, 21, 1, 0, kByte},
-    {"CalVal10V", "CalVal10V", nullptr, K::Number, 22, 2, 0, kWord},
+    Field("SerNum", "SerNum", nullptr, K::Number),
+    Field("RangeCal", "RangeCal", nullptr, K::Number),
+    Field("TemperatureCal", "TemperatureCal", nullptr, K::Number),
+    Field("ExtraCaptureEnableTime1", "ExtraCaptureEnableTime1", nullptr, K::Number),
+    Field("ExtraCaptureEnableTime2", "ExtraCaptureEnableTime2", nullptr, K::Number),
+    Field("ExtraCaptureEnableTime3", "ExtraCaptureEnableTime3", nullptr, K::Number),
+    Field("LockoutSpTemp1", "LockoutSpTemp1", nullptr, K::Number),
+    Field("LockoutSpTemp2", "LockoutSpTemp2", nullptr, K::Number),
+    Field("LockoutSpTemp3", "LockoutSpTemp3", nullptr, K::Number),
+    Field("SpThresh1", "SpThresh1", "Thresh1SP", K::Number),
+    Field("SpThresh2", "SpThresh2", "Thresh2SP", K::Number),
+    Field("SpThresh3", "SpThresh3", "Thresh3SP", K::Number),
+    Field("SpThresh4", "SpThresh4", "Thresh4SP", K::Number),
+    Field("SpThresh2Time", "SpThresh2Time", "Thresh2TimeSP", K::Number),
+    Field("SpThresh3Time", "SpThresh3Time", "Thresh3TimeSP", K::Number),
+    Field("SpThresh4Time", "SpThresh4Time", "Thresh4TimeSP", K::Number),
+    Field("EnableErrors", "EnableErrors", nullptr, K::Number),
+    Field("CalVal10V", "CalVal10V", nullptr, K::Number),
     // A number, not a yes/no: an erased unit holds 255 here.
-    {"SelfHeatAdjDisabled", "SelfHeatAdjDisabled", nullptr, K::Number, 24, 1, 0, kByte},
-    {"LockOutLp", "Lockout", nullptr, K::Number, 28, 2, 0, kWord},
-    {"Thresh1", "Thresh1", nullptr, K::Number, 30, 1, 0, kThresholdMax},
-    {"Thresh2", "Thresh2", nullptr, K::Number, 31, 1, 0, kThresholdMax},
-    {"Thresh3", "Thresh3", nullptr, K::Number, 32, 1, 0, kThresholdMax},
-    {"Thresh4", "Thresh4", nullptr, K::Number, 33, 1, 0, kThresholdMax},
-    {"Thresh2Time", "Thresh2Time", nullptr, K::Number, 34, 2, 0, kWord},
-    {"Thresh3Time", "Thresh3Time", nullptr, K::Number, 36, 2, 0, kWord},
-    {"Thresh4Time", "Thresh4Time", nullptr, K::Number, 38, 2, 0, kWord},
-    {"UserDescription", "UserDescription", nullptr, K::Text, 41, kDescriptionLength, 0, 0},
-    {"Range1", "Range1", nullptr, K::Number, 73, 2, 0, kWord},
-    {"Range2", "Range2", nullptr, K::Number, 75, 2, 0, kWord},
-    {"mV_or_uA1", "mV_or_uA1", nullptr, K::Number, 77, 2, 0, kWord},
-    {"mV_or_uA2", "mV_or_uA2", nullptr, K::Number, 79, 2, 0, kWord},
-    {"CloseSetpointDist", "CloseSetpointDist", nullptr, K::Number, 81, 2, 0, kWord},
-    {"FarSetpointDist", "FarSetpointDist", nullptr, K::Number, 83, 2, 0, kWord},
-    {"SwitchMode", "SwitchMode", nullptr, K::YesNo, 85, 1, 0, 1},
-    {"LostEchomV_or_uA", "LostEchomV_or_uA", nullptr, K::Number, 86, 2, 0, kWord},
-    {"DigOuts", "DigOuts", nullptr, K::Number, 88, 1, 0, kDigOutsMax},
-    {"Hysteresis", "Hysteresis", nullptr, K::Number, 90, 1, 0, kByte},
-    {"AverageLen", "AverageLen", nullptr, K::Number, 91, 1, 0, kAverageLenMax},
-    {"BoxcarAvg", "BoxcarAvg", nullptr, K::YesNo, 92, 1, 0, 1},
-    {"NoEchoTimeout", "NoEchoTimeout", nullptr, K::Number, 93, 1, 0, kByte},
-    {"SoftwareTriggerMode", "SoftwareTriggerMode", nullptr, K::YesNo, 94, 1, 0, 1},
-    {"ManualTemperatureCompensation", "ManualTemperatureCompensation", nullptr, K::YesNo, 95, 1, 0, 1},
-    {"ManualTemperature", "ManualTemperature", nullptr, K::Number, 96, 1, 0, kByte},
-    {"UserSpecMaxRange", "UserSpecMaxRange", nullptr, K::Number, 98, 2, 0, kWord},
-    {"PingInterval", "PingInterval", nullptr, K::Number, 100, 4, 0, kLong},
-    {"Errors", "Errors", nullptr, K::Number, 104, 1, 0, kByte},
-    {"EnhancedCloseTargetCheck", "EnhancedCloseTargetCheck", nullptr, K::YesNo, 105, 1, 0, 1},
-    {"AbsoluteTargetStrength", "AbsoluteTargetStrength", nullptr, K::YesNo, 106, 1, 0, 1},
-    {"LockoutEnableTemperature", "LockoutEnableTemperature", nullptr, K::Number, 107, 1, 0, kByte},
-    {"AlternateCrossovers", "AlternateCrossovers", nullptr, K::Number, 108, 1, 0, kByte},
-    {"GainSwitchUsecSp", "GainSwitchUsecSp", nullptr, K::Number, 117, 2, 0, kWord},
-    {"GainSwitchUsecLp", "GainSwitchUsecLp", nullptr, K::Number, 125, 2, 0, kWord},
-    {"LedOperation", "LedOperation", nullptr, K::Number, 120, 1, 0, kByte},
-    {"Xmit10V", "Xmit10V", nullptr, K::Number, 121, 1, 0, kXmit10VMax},
-    {"MasterSlave", "MasterSlave", nullptr, K::Number, 122, 1, 0, kByte},
+    Field("SelfHeatAdjDisabled", "SelfHeatAdjDisabled", nullptr, K::Number, 0, kByte),
+    Field("LockOutLp", "Lockout", nullptr, K::Number),
+    Field("Thresh1", "Thresh1", nullptr, K::Number),
+    Field("Thresh2", "Thresh2", nullptr, K::Number),
+    Field("Thresh3", "Thresh3", nullptr, K::Number),
+    Field("Thresh4", "Thresh4", nullptr, K::Number),
+    Field("Thresh2Time", "Thresh2Time", nullptr, K::Number),
+    Field("Thresh3Time", "Thresh3Time", nullptr, K::Number),
+    Field("Thresh4Time", "Thresh4Time", nullptr, K::Number),
+    Field("UserDescription", "UserDescription", nullptr, K::Text),
+    Field("Range1", "Range1", nullptr, K::Number),
+    Field("Range2", "Range2", nullptr, K::Number),
+    Field("mV_or_uA1", "mV_or_uA1", nullptr, K::Number),
+    Field("mV_or_uA2", "mV_or_uA2", nullptr, K::Number),
+    Field("CloseSetpointDist", "CloseSetpointDist", nullptr, K::Number),
+    Field("FarSetpointDist", "FarSetpointDist", nullptr, K::Number),
+    Field("SwitchMode", "SwitchMode", nullptr, K::YesNo),
+    Field("LostEchomV_or_uA", "LostEchomV_or_uA", nullptr, K::Number),
+    Field("DigOuts", "DigOuts", nullptr, K::Number),
+    Field("Hysteresis", "Hysteresis", nullptr, K::Number),
+    Field("AverageLen", "AverageLen", nullptr, K::Number),
+    Field("BoxcarAvg", "BoxcarAvg", nullptr, K::YesNo),
+    Field("NoEchoTimeout", "NoEchoTimeout", nullptr, K::Number),
+    Field("SoftwareTriggerMode", "SoftwareTriggerMode", nullptr, K::YesNo),
+    Field("ManualTemperatureCompensation", "ManualTemperatureCompensation", nullptr, K::YesNo),
+    Field("ManualTemperature", "ManualTemperature", nullptr, K::Number),
+    Field("UserSpecMaxRange", "UserSpecMaxRange", nullptr, K::Number),
+    Field("PingInterval", "PingInterval", nullptr, K::Number, 0, kLong),
+    Field("Errors", "Errors", nullptr, K::Number),
+    Field("EnhancedCloseTargetCheck", "EnhancedCloseTargetCheck", nullptr, K::YesNo, 0, 1),
+    Field("AbsoluteTargetStrength", "AbsoluteTargetStrength", nullptr, K::YesNo, 0, 1),
+    Field("LockoutEnableTemperature", "LockoutEnableTemperature", nullptr, K::Number),
+    Field("AlternateCrossovers", "AlternateCrossovers", nullptr, K::Number),
+    Field("GainSwitchUsecSp", "GainSwitchUsecSp", nullptr, K::Number),
+    Field("GainSwitchUsecLp", "GainSwitchUsecLp", nullptr, K::Number),
+    Field("LedOperation", "LedOperation", nullptr, K::Number),
+    Field("Xmit10V", "Xmit10V", nullptr, K::Number),
+    Field("MasterSlave", "MasterSlave", nullptr, K::Number),
 }};
 // clang-format on
 

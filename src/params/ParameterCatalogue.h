@@ -14,7 +14,7 @@ namespace ParameterModule {
 inline constexpr int kCatalogueSize = 81;
 }
 
-// Empties catalogue, then adds the 81 descriptors in their fixed order.
+// Empties catalogue, then adds a descriptor for every row of the parameter table, in its order.
 void BuildParameterCatalogue(Settings& catalogue);
 // Removes every descriptor.
 void ClearParameterCatalogue(Settings& catalogue);
@@ -37,7 +37,7 @@ QVariant GetParameterValueFromImage(const Settings& catalogue, const QString& fi
 QVariant GetParameterValueFromImage(const Settings& catalogue, const QString& firmwareName,
                                     const QByteArray& image);
 
-// "85" for a one-byte parameter at 85, "73:74" for two bytes from 73.
+// "85" for a one-byte parameter at 85, "75:76" for two bytes from 75.
 QString ParameterAddressRange(int address, int byteCount);
 // label + " [" + range + "] = " + value: the shape of every parameter line in text output.
 QString ParameterTextLine(const QString& label, int address, int byteCount, const QString& value);

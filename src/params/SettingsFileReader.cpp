@@ -2,6 +2,7 @@
 
 #include "base/TextFile.h"
 #include "params/ModelCompatibility.h"
+#include "params/ParameterTable.h"
 #include "params/SettingsFileWriter.h"
 #include "sensor/RoutineLog.h"
 
@@ -10,6 +11,14 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+
+// The pseudo-addresses are the table's.
+static_assert(SettingsAddress::kNoEchoDigOut == ParameterTable::BitAt("SwitchModeNoEchoOutput"));
+static_assert(SettingsAddress::kFarDigOut == ParameterTable::BitAt(">FarSetpoint"));
+static_assert(SettingsAddress::kMidZone == ParameterTable::BitAt("MidZone"));
+static_assert(SettingsAddress::kCloseDigOut == ParameterTable::BitAt("<CloseSetpoint"));
+static_assert(SettingsAddress::kManualBlanking == ParameterTable::BitAt("ManualBlanking"));
+static_assert(SettingsAddress::kUserDescription == ParameterTable::At("UserDescription"));
 
 namespace {
 // Files were typed and edited by hand as often as written by the program; values may carry
@@ -59,7 +68,7 @@ bool IsFormatLine(const QString& line) {
            line.mid(eq + 1).trimmed() == QLatin1String("1");
 }
 
-// "Hysteresis [90] = 5", "LinearModeRange1 [73:74] = 2400", "MidZone [88.2:88.3] = 2".
+// "Hysteresis [90] = 5", "LinearModeRange2 [75:76] = 2400", "MidZone [88.2:88.3] = 2".
 bool HasAddressLabel(const QString& line) {
     static const QRegularExpression label(
         QStringLiteral(R"(^[^=\[]*\[\d+(\.\d)?(:\d+(\.\d)?)?\]\s*=)"));
@@ -100,12 +109,28 @@ struct LegacyField {
 };
 constexpr int kLegacyModelPosition = 3;
 constexpr int kLegacyOutputModePosition = 5;
+using ParameterTable::At;
 constexpr std::array<LegacyField, 19> kLegacyFields{{
-    {5, 85},  {6, 73},  {7, 75},  {8, 77},   {9, 79},  {10, 86}, {11, 81},
-    {12, 83}, {13, 98}, {14, 90}, {15, 100}, {16, 92}, {17, 91}, {18, 93},
-    {19, 94}, {20, 95}, {21, 96}, {22, 41},  {23, 24},
+    {5, At("SwitchMode")},
+    {6, At("Range1")},
+    {7, At("Range2")},
+    {8, At("mV_or_uA1")},
+    {9, At("mV_or_uA2")},
+    {10, At("LostEchomV_or_uA")},
+    {11, At("CloseSetpointDist")},
+    {12, At("FarSetpointDist")},
+    {13, At("UserSpecMaxRange")},
+    {14, At("Hysteresis")},
+    {15, At("PingInterval")},
+    {16, At("BoxcarAvg")},
+    {17, At("AverageLen")},
+    {18, At("NoEchoTimeout")},
+    {19, At("SoftwareTriggerMode")},
+    {20, At("ManualTemperatureCompensation")},
+    {21, At("ManualTemperature")},
+    {22, At("UserDescription")},
+    {23, At("SelfHeatAdjDisabled")},
 }};
-
 // What a line without a value stores; it also ends the reading.
 const QString kStopMarker = QString(QChar(7));
 
@@ -179,7 +204,7 @@ int GetSettingAddress(const QString& line) {
         return SettingsAddress::kMidZone;
     if (inner == QLatin1String("88.4"))
         return SettingsAddress::kCloseDigOut;
-    // A range "[73:74]" is named by its first address.
+    // A range "[75:76]" is named by its first address.
     const QString number = (colon > open) ? line.mid(open + 1, colon - open - 1) : inner;
     return ReadInt32(number).value_or(-1);
 }
@@ -199,11 +224,10 @@ SettingValue GetSettingValue(const QString& line) {
 }
 
 bool IsRecallableAddress(int a) {
-    return (a >= 8 && a <= 15) || a == 17 || a == 19 || a == 24 || a == 28 ||
-           (a >= 30 && a <= 34) || a == 36 || a == 38 || a == 41 || a == 73 || a == 75 || a == 77 ||
-           a == 79 || a == 81 || a == 83 || a == 85 || a == 86 || (a >= 90 && a <= 96) || a == 98 ||
-           a == 100 || a == 105 || a == 107 || a == 108 || a == 117 || (a >= 120 && a <= 122) ||
-           a == 125 || (a >= 257 && a <= 261);
+    if (ParameterTable::FindRecalled(a) != nullptr)
+        return true;
+    return std::any_of(ParameterTable::kBitRows.begin(), ParameterTable::kBitRows.end(),
+                       [a](const ParameterTable::BitRow& b) { return b.address == a; });
 }
 
 SettingsRecall RecallSettingsFormat1(const QString& path, const QString& onlineModel) {

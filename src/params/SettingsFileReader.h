@@ -13,20 +13,20 @@
 // address. Older files are positional: a header line, then one "label = value" line per value in
 // a fixed order:
 //   1 to 4   (not applied; position 3 is the model, see LegacyModelName)
-//   5        output mode as a truth text ("True" = switch mode)          -> 85
-//   6, 7     range 1, range 2, 1/128 inch                                 -> 73, 75
-//   8, 9     output 1, output 2, thousandths of a volt or milliamp        -> 77, 79
-//   10       no-echo output                                               -> 86
-//   11, 12   close and far setpoint                                       -> 81, 83
-//   13       user maximum range                                           -> 98
-//   14       hysteresis                                                   -> 90
-//   15       sample rate (ping interval)                                  -> 100
-//   16, 17   average type, average length                                 -> 92, 91
-//   18       no-echo time-out                                             -> 93
-//   19       trigger mode                                                 -> 94
-//   20, 21   manual temperature compensation, preset temperature         -> 95, 96
-//   22       user description (text)                                      -> 41
-//   23       self-heating correction (1 = adjustment disabled)            -> 24
+//   5        output mode as a truth text ("True" = switch mode)          -> SwitchMode
+//   6, 7     range 1, range 2, 1/128 inch                                 -> Range1, 2
+//   8, 9     output 1, output 2, thousandths of a volt or milliamp        -> mV_or_uA1, 2
+//   10       no-echo output                                               -> LostEchomV_or_uA
+//   11, 12   close and far setpoint                                       -> Close/FarSetpointDist
+//   13       user maximum range                                           -> UserSpecMaxRange
+//   14       hysteresis                                                   -> Hysteresis
+//   15       sample rate (ping interval)                                  -> PingInterval
+//   16, 17   average type, average length                                 -> BoxcarAvg, AverageLen
+//   18       no-echo time-out                                             -> NoEchoTimeout
+//   19       trigger mode                                                 -> SoftwareTriggerMode
+//   20, 21   manual temperature compensation, preset temperature         -> ManualTemp(Comp)
+//   22       user description (text)                                      -> UserDescription
+//   23       self-heating correction (1 = adjustment disabled)            -> SelfHeatAdjDisabled
 // Positions 10 onwards follow the order of the format-1 layout, which grew out of this one.
 // Truth texts ("True"/"False") are taken as 1/0 wherever a number is expected.
 
@@ -77,7 +77,7 @@ struct SettingsRecall {
     QList<RecalledSetting> settings;          // in file order, accepted addresses only
 };
 
-// The address in the line's brackets: 73 for "[73:74]", 257 to 260 for the bits of byte 88;
+// The address in the line's brackets: 75 for "[75:76]", 257 to 260 for the bits of byte 88;
 // -1 when there are no brackets or no number in them.
 int GetSettingAddress(const QString& line);
 

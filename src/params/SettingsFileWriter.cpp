@@ -2,11 +2,15 @@
 
 #include "base/TextFile.h"
 #include "params/ParameterCatalogue.h"
+#include "params/ParameterTable.h"
 #include "params/PartNumberText.h"
 #include "sensor/OndoModule.h"
 #include "sensor/RoutineLog.h"
 
 namespace {
+using ParameterTable::Bit;
+using ParameterTable::Labelled;
+
 QString Num(int64_t v) {
     return QString::number(v);
 }
@@ -17,74 +21,74 @@ QString Plain(const char* label, const QString& value) {
 }
 
 // "Label [address] = value" or "Label [first:last] = value".
-QString At(const char* label, int address, int byteCount, int64_t value) {
-    return ParameterTextLine(QLatin1String(label), address, byteCount, Num(value));
+QString At(const ParameterTable::Row& row, int64_t value) {
+    return ParameterTextLine(TableName(row.friendlyName), row.address, row.width, Num(value));
 }
-QString At(const char* label, int address, int byteCount, const QString& value) {
-    return ParameterTextLine(QLatin1String(label), address, byteCount, value);
+QString At(const ParameterTable::Row& row, const QString& value) {
+    return ParameterTextLine(TableName(row.friendlyName), row.address, row.width, value);
 }
 
 // The bit fields of byte 88 are named by pseudo-addresses that no parameter line shape can
-// produce, so they are spelled out here exactly as the reader expects them.
-QString Bits(const char* labelWithAddress, int value) {
-    return QLatin1String(labelWithAddress) + QStringLiteral(" = ") + Num(value);
+// produce, so their labels are spelled out exactly as the reader expects them.
+QString Bits(const ParameterTable::BitRow& bit, int value) {
+    return TableName(bit.label) + QStringLiteral(" = ") + Num(value);
 }
 
 void AppendOutputBlock(QStringList& out, const SettingsFileData& d) {
-    out << At("OutputMode", 85, 1, d.switchMode ? 1 : 0);
-    out << At("LinearModeRange1", 73, 2, d.range1);
-    out << At("LinearModeRange2", 75, 2, d.range2);
-    out << At("LinearModeRange1Output", 77, 2, d.output1);
-    out << At("LinearModeRange2Output", 79, 2, d.output2);
-    out << At("LinearModeNoEchoOutput", 86, 2, d.noEchoOutput);
-    out << At("CloseSetpointDistance", 81, 2, d.closeSetpoint);
-    out << At("FarSetpointDistance", 83, 2, d.farSetpoint);
+    out << At(Labelled("OutputMode"), d.switchMode ? 1 : 0);
+    out << At(Labelled("LinearModeRange1"), d.range1);
+    out << At(Labelled("LinearModeRange2"), d.range2);
+    out << At(Labelled("LinearModeRange1Output"), d.output1);
+    out << At(Labelled("LinearModeRange2Output"), d.output2);
+    out << At(Labelled("LinearModeNoEchoOutput"), d.noEchoOutput);
+    out << At(Labelled("CloseSetpointDistance"), d.closeSetpoint);
+    out << At(Labelled("FarSetpointDistance"), d.farSetpoint);
     const int dig = d.digitalOutputs;
-    out << Bits("<CloseSetpoint [88.4]", (dig >> 4) & 1);
-    out << Bits("MidZone [88.2:88.3]", (dig >> 2) & 3);
-    out << Bits(">FarSetpoint [88.1]", (dig >> 1) & 1);
-    out << Bits("SwitchModeNoEchoOutput [88.0]", dig & 1);
-    out << At("SwitchModeUserMaxRange", 98, 2, d.userMaxRange);
-    out << At("Hysteresis", 90, 1, d.hysteresisText);
-    out << At("PingInterval", 100, 4, d.pingInterval);
-    out << At("AverageType", 92, 1, d.averageTypePosition);
-    out << At("AverageSamplesIndex", 91, 1, d.averageLength);
-    out << At("NoEchoTimeout", 93, 1, d.noEchoTimeoutText);
-    out << At("TriggerMode", 94, 1, d.triggerModePosition);
+    out << Bits(Bit("<CloseSetpoint"), (dig >> 4) & 1);
+    out << Bits(Bit("MidZone"), (dig >> 2) & 3);
+    out << Bits(Bit(">FarSetpoint"), (dig >> 1) & 1);
+    out << Bits(Bit("SwitchModeNoEchoOutput"), dig & 1);
+    out << At(Labelled("SwitchModeUserMaxRange"), d.userMaxRange);
+    out << At(Labelled("Hysteresis"), d.hysteresisText);
+    out << At(Labelled("PingInterval"), d.pingInterval);
+    out << At(Labelled("AverageType"), d.averageTypePosition);
+    out << At(Labelled("AverageSamplesIndex"), d.averageLength);
+    out << At(Labelled("NoEchoTimeout"), d.noEchoTimeoutText);
+    out << At(Labelled("TriggerMode"), d.triggerModePosition);
 }
 
 void AppendDetectionBlock(QStringList& out, const SettingsFileData& d) {
     if (d.shortPingBlankingShown) {
-        out << At("ShortPingBlankingTime1", 8, 1, d.shortPingBlankingTimes[0]);
-        out << At("ShortPingBlankingTime2", 9, 1, d.shortPingBlankingTimes[1]);
-        out << At("ShortPingBlankingTime3", 10, 1, d.shortPingBlankingTimes[2]);
+        out << At(Labelled("ShortPingBlankingTime1"), d.shortPingBlankingTimes[0]);
+        out << At(Labelled("ShortPingBlankingTime2"), d.shortPingBlankingTimes[1]);
+        out << At(Labelled("ShortPingBlankingTime3"), d.shortPingBlankingTimes[2]);
     }
     if (d.shortPingThresholdsShown) {
-        out << At("ShortPingThresh1", 11, 1, d.shortPingThresholds[0]);
-        out << At("ShortPingThresh2", 12, 1, d.shortPingThresholds[1]);
-        out << At("ShortPingThresh3", 13, 1, d.shortPingThresholds[2]);
-        out << At("ShortPingThresh4", 14, 1, d.shortPingThresholds[3]);
-        out << At("ShortPingThreshSwitchTime2", 15, 2, d.shortPingSwitchTimes[0]);
-        out << At("ShortPingThreshSwitchTime3", 17, 2, d.shortPingSwitchTimes[1]);
-        out << At("ShortPingThreshSwitchTime4", 19, 2, d.shortPingSwitchTimes[2]);
+        out << At(Labelled("ShortPingThresh1"), d.shortPingThresholds[0]);
+        out << At(Labelled("ShortPingThresh2"), d.shortPingThresholds[1]);
+        out << At(Labelled("ShortPingThresh3"), d.shortPingThresholds[2]);
+        out << At(Labelled("ShortPingThresh4"), d.shortPingThresholds[3]);
+        out << At(Labelled("ShortPingThreshSwitchTime2"), d.shortPingSwitchTimes[0]);
+        out << At(Labelled("ShortPingThreshSwitchTime3"), d.shortPingSwitchTimes[1]);
+        out << At(Labelled("ShortPingThreshSwitchTime4"), d.shortPingSwitchTimes[2]);
     }
     if (d.shortPingGainSwitchTimeShown)
-        out << At("ShortPingGainSwitchTime", 117, 2, d.shortPingGainSwitchTime);
+        out << At(Labelled("ShortPingGainSwitchTime"), d.shortPingGainSwitchTime);
     if (d.shortPingEndOfDetectionShown)
-        out << At("ShortPingEndOfDetectionIndex", 108, 1, d.shortPingEndOfDetectionIndex);
+        out << At(Labelled("ShortPingEndOfDetectionIndex"), d.shortPingEndOfDetectionIndex);
     if (d.longPingBlankingShown)
-        out << At("LongPingBlankingTime", 28, 2, d.longPingBlankingTime);
+        out << At(Labelled("LongPingBlankingTime"), d.longPingBlankingTime);
     if (d.longPingThresholdsShown) {
-        out << At("LongPingThresh1", 30, 1, d.longPingThresholds[0]);
-        out << At("LongPingThresh2", 31, 1, d.longPingThresholds[1]);
-        out << At("LongPingThresh3", 32, 1, d.longPingThresholds[2]);
-        out << At("LongPingThresh4", 33, 1, d.longPingThresholds[3]);
-        out << At("LongPingThreshSwitchTime2", 34, 2, d.longPingSwitchTimes[0]);
-        out << At("LongPingThreshSwitchTime3", 36, 2, d.longPingSwitchTimes[1]);
-        out << At("LongPingThreshSwitchTime4", 38, 2, d.longPingSwitchTimes[2]);
+        out << At(Labelled("LongPingThresh1"), d.longPingThresholds[0]);
+        out << At(Labelled("LongPingThresh2"), d.longPingThresholds[1]);
+        out << At(Labelled("LongPingThresh3"), d.longPingThresholds[2]);
+        out << At(Labelled("LongPingThresh4"), d.longPingThresholds[3]);
+        out << At(Labelled("LongPingThreshSwitchTime2"), d.longPingSwitchTimes[0]);
+        out << At(Labelled("LongPingThreshSwitchTime3"), d.longPingSwitchTimes[1]);
+        out << At(Labelled("LongPingThreshSwitchTime4"), d.longPingSwitchTimes[2]);
     }
     if (d.longPingGainSwitchTimeShown)
-        out << At("LongPingGainSwitchTime", 125, 2, d.longPingGainSwitchTime);
+        out << At(Labelled("LongPingGainSwitchTime"), d.longPingGainSwitchTime);
 }
 } // namespace
 
@@ -116,25 +120,25 @@ QStringList PrintDataToFile(const SettingsFileData& d, const QString& versionTex
                                                d.selfHeatingCorrections, d.lowVoltage));
     if (!d.commOnlyOutput)
         AppendOutputBlock(out, d);
-    out << At("TempComp", 95, 1, d.manualTemperatureCompensation ? 1 : 0);
-    out << At("ManualPresetTemp", 96, 1, d.manualPresetTemperature);
-    out << At("UserDescription", 41, 32, d.userDescription);
+    out << At(Labelled("TempComp"), d.manualTemperatureCompensation ? 1 : 0);
+    out << At(Labelled("ManualPresetTemp"), d.manualPresetTemperature);
+    out << At(Labelled("UserDescription"), d.userDescription);
     // The stored flag means "adjustment disabled", the box means "correction applied".
     if (d.selfHeatingCorrectionShown)
-        out << At("SelfHeatingCorrection", 24, 1, d.selfHeatingCorrectionTicked ? 0 : 1);
+        out << At(Labelled("SelfHeatingCorrection"), d.selfHeatingCorrectionTicked ? 0 : 1);
     if (d.minSensingRangeShown)
-        out << At("MinSensingRangeEnabled", 105, 1, d.minSensingRangeState);
+        out << At(Labelled("MinSensingRangeEnabled"), d.minSensingRangeState);
     if (fw60) {
-        out << At("LEDMode", 120, 1, d.ledMode);
-        out << At("TransformerPower", 121, 1, d.transformerPower);
-        out << At("MasterSlave", 122, 1, d.masterSlave);
+        out << At(Labelled("LEDMode"), d.ledMode);
+        out << At(Labelled("TransformerPower"), d.transformerPower);
+        out << At(Labelled("MasterSlave"), d.masterSlave);
     }
-    out << At("EnableErrorReport", 21, 1, d.enableErrorReport);
+    out << At(Labelled("EnableErrorReport"), d.enableErrorReport);
     if (HasLockoutEnableTemperature(d.sensorCode, d.firmwareVersion) && !fw60)
-        out << At("LockoutEnableTemperature", 107, 1, d.lockoutEnableTemperature);
+        out << At(Labelled("LockoutEnableTemperature"), d.lockoutEnableTemperature);
     AppendDetectionBlock(out, d);
     if (HasManualBlanking(d.sensorCode, d.firmwareVersion) && d.manualBlankingShown)
-        out << At("ManualBlanking", 261, 1, d.manualBlankingState);
+        out << Bits(Bit("ManualBlanking"), d.manualBlankingState);
     return out;
 }
 

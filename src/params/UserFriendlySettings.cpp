@@ -2,12 +2,16 @@
 
 #include "base/FixedFolders.h"
 #include "base/TextFile.h"
+#include "params/ParameterTable.h"
 #include "params/PartNumberText.h"
 
 namespace {
 const QString kDistanceNote = QStringLiteral("(1/128\" Units)");
 const QString kTemperatureNote = QStringLiteral("deg C is  -50+135*This/276.21");
 const QString kIndexNote = QStringLiteral("(index)");
+
+using ParameterTable::At;
+using ParameterTable::Named;
 
 class Writer {
 public:
@@ -41,9 +45,9 @@ public:
         Line(label, QString::number(Value(address, bytes, isSigned)), note);
     }
 
-    void Number(const char* label, int address, int bytes, const QString& note = QString(),
-                bool isSigned = false) {
-        Number(QLatin1String(label), address, bytes, note, isSigned);
+    void Number(const char* label, const ParameterTable::Row& row,
+                const QString& note = QString()) {
+        Number(QLatin1String(label), row.address, row.width, note, row.isSigned);
     }
 
     QString Text(int address, int length) const {
@@ -82,67 +86,74 @@ QStringList UserFriendlySettingsLines(const std::array<uint8_t, 256>& image, int
     const QString outputNote =
         currentOutput ? QStringLiteral("microamps") : QStringLiteral("millivolts");
 
-    w.Number("Serial Number", 1, 4);
-    w.Number("Range Cal", 5, 2, t1, true);
-    w.Number("Temperature Cal", 7, 1, QStringLiteral("(Firmware units)"), true);
+    w.Number("Serial Number", Named("SerNum"));
+    w.Number("Range Cal", Named("RangeCal"), t1);
+    w.Number("Temperature Cal", Named("TemperatureCal"), QStringLiteral("(Firmware units)"));
     const bool blanking = BlankingTimesAt8(sensorCode, firmware);
     for (int i = 0; i < 3; ++i) {
         const QString label = (blanking ? QStringLiteral("Short Ping Lockout %1")
                                         : QStringLiteral("Extra Capture Enable Time %1"))
                                   .arg(i + 1);
-        w.Number(label, 8 + i, 1,
+        w.Number(label, At("LockoutSpTemp1") + i, 1,
                  blanking ? QStringLiteral("(10 uSec units)") : QStringLiteral("(1.8 uSec units)"));
     }
     for (int i = 0; i < 4; ++i)
-        w.Number(QStringLiteral("Short Ping Threshold %1").arg(i + 1), 11 + i, 1, kIndexNote);
+        w.Number(QStringLiteral("Short Ping Threshold %1").arg(i + 1), At("SpThresh1") + i, 1,
+                 kIndexNote);
     for (int i = 0; i < 3; ++i)
-        w.Number(QStringLiteral("Short Ping Threshold %1 Time").arg(i + 2), 15 + 2 * i, 2, t1);
-    w.Number("EnableErrors:", 21, 1);
-    w.Number("Output Cal Val", 22, 2, QStringLiteral("PWM units"));
-    w.Number("Self Heating Adjustment Disabled", 24, 1);
-    w.Number("Long Ping Lockout", 28, 2, t1);
+        w.Number(QStringLiteral("Short Ping Threshold %1 Time").arg(i + 2),
+                 At("SpThresh2Time") + 2 * i, 2, t1);
+    w.Number("EnableErrors:", Named("EnableErrors"));
+    w.Number("Output Cal Val", Named("OutputCalVal"), QStringLiteral("PWM units"));
+    w.Number("Self Heating Adjustment Disabled", Named("SelfHeatAdjDisabled"));
+    w.Number("Long Ping Lockout", Named("LockOutLp"), t1);
     for (int i = 0; i < 4; ++i)
-        w.Number(QStringLiteral("Long Ping Threshold %1").arg(i + 1), 30 + i, 1, kIndexNote);
+        w.Number(QStringLiteral("Long Ping Threshold %1").arg(i + 1), At("Thresh1") + i, 1,
+                 kIndexNote);
     for (int i = 0; i < 3; ++i)
-        w.Number(QStringLiteral("Long Ping Threshold %1 Time").arg(i + 2), 34 + 2 * i, 2, t1);
-    w.Number("ID Tag", 40, 1);
-    w.Line(QStringLiteral("User Description"), w.Text(41, 32), QString());
-    w.Number("Range 1", 73, 2, kDistanceNote);
-    w.Number("Range 2", 75, 2, kDistanceNote);
-    w.Number("Range 1 Output", 77, 2, outputNote);
-    w.Number("Range 2 Output", 79, 2, outputNote);
-    w.Number("Close Setpoint Distance", 81, 2, kDistanceNote);
-    w.Number("Far Setpoint Distance", 83, 2, kDistanceNote);
-    w.Number("Switch Mode:", 85, 1);
-    w.Number("Lost Echo Output", 86, 2, outputNote);
-    w.Number("Digital Outputs:", 88, 1,
+        w.Number(QStringLiteral("Long Ping Threshold %1 Time").arg(i + 2),
+                 At("Thresh2Time") + 2 * i, 2, t1);
+    w.Number("ID Tag", Named("IDTag"));
+    w.Line(QStringLiteral("User Description"),
+           w.Text(At("UserDescription"), Named("UserDescription").width), QString());
+    w.Number("Range 1", Named("Range1"), kDistanceNote);
+    w.Number("Range 2", Named("Range2"), kDistanceNote);
+    w.Number("Range 1 Output", Named("MilliVolts1"), outputNote);
+    w.Number("Range 2 Output", Named("MilliVolts2"), outputNote);
+    w.Number("Close Setpoint Distance", Named("CloseSetpointDist"), kDistanceNote);
+    w.Number("Far Setpoint Distance", Named("FarSetpointDist"), kDistanceNote);
+    w.Number("Switch Mode:", Named("SwitchMode"));
+    w.Number("Lost Echo Output", Named("LostEchoMilliVolts"), outputNote);
+    w.Number("Digital Outputs:", Named("DigOut"),
              QStringLiteral("bits4-0: close, no change, mid, far, no echo"));
-    w.Number("Hysteresis", 90, 1, QStringLiteral("%"));
-    w.Number("Average Length", 91, 1, QStringLiteral("(Pts in avg. = 2^(Average Length)"));
-    w.Number("Boxcar Average", 92, 1);
-    w.Number("No Echo Timeout", 93, 1, QStringLiteral("Samples"));
-    w.Number("Software Trigger Mode", 94, 1);
-    w.Number("Manual Temperature Compensation", 95, 1);
-    w.Number("Preset Temperature", 96, 1, kTemperatureNote);
-    w.Number("User Specified Maximium Range", 98, 2, kDistanceNote);
-    w.Number("Ping Interval", 100, 4, t1);
-    w.Number("Errors", 104, 1,
+    w.Number("Hysteresis", Named("Hysteresis"), QStringLiteral("%"));
+    w.Number("Average Length", Named("AverageLen"),
+             QStringLiteral("(Pts in avg. = 2^(Average Length)"));
+    w.Number("Boxcar Average", Named("BoxcarAvg"));
+    w.Number("No Echo Timeout", Named("NoEchoTimeout"), QStringLiteral("Samples"));
+    w.Number("Software Trigger Mode", Named("SoftwareTriggerMode"));
+    w.Number("Manual Temperature Compensation", Named("ManualTemperatureCompensation"));
+    w.Number("Preset Temperature", Named("ManualTemperature"), kTemperatureNote);
+    w.Number("User Specified Maximium Range", Named("UserSpecMaxRange"), kDistanceNote);
+    w.Number("Ping Interval", Named("PingInterval"), t1);
+    w.Number("Errors", Named("error1"),
              QStringLiteral("bits3-0: Peak Detect, Temperature, Brown Out, EE Replacement"));
-    w.Number("4\" Minimum Enabled", 105, 1);
-    w.Number("Absolute Target Strength", 106, 1);
-    w.Number("Lockout Enable Temperature", 107, 1, kTemperatureNote);
-    w.Number("Alternate Crossovers", 108, 1, QStringLiteral("(2 for 60\")"));
-    w.Number("Manufacturing Number", 110, 4);
+    w.Number("4\" Minimum Enabled", Named("ECTC"));
+    w.Number("Absolute Target Strength", Named("AbsoluteTargetStrength"));
+    w.Number("Lockout Enable Temperature", Named("LockoutEnableTemperature"), kTemperatureNote);
+    w.Number("Alternate Crossovers", Named("AlternateCrossovers"), QStringLiteral("(2 for 60\")"));
+    w.Number("Manufacturing Number", Named("ManufacturingNumber"));
 
     // The part number is shown the way people quote it, not as the stored integer.
-    const int64_t partNumber = w.Value(200, 4, false);
+    const int64_t partNumber = w.Value(At("PartNumber"), Named("PartNumber").width, false);
     const QString partText = PartNumberText(partNumber);
     out << QStringLiteral("Part Number = ") + partText +
                (partText == kPartNumberUnavailable ? QStringLiteral(" (invalid)") : QString());
 
     for (int i = 0; i < 8; ++i)
-        w.Number(QStringLiteral("SelfHeatingCorrections(%1)").arg(i), 204 + i, 1,
-                 QStringLiteral("Temperature A2D Units"), true);
+        w.Number(QStringLiteral("SelfHeatingCorrections(%1)").arg(i),
+                 At("SelfHeatingCorrections") + i, 1, QStringLiteral("Temperature A2D Units"),
+                 true);
 
     for (int a = 0; a < 256; ++a)
         out << QStringLiteral("EEPROM [%1] = %2").arg(a).arg(image[a]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterTable.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -23,7 +25,7 @@ inline constexpr EepromField kFourBytes{4, 0, 2147483647};
 
 // The ID tag byte: the sensor answers to it after its next restart, so only the ID tag change
 // writes it.
-inline constexpr int32_t kIdTagAddress = 40;
+inline constexpr int32_t kIdTagAddress = ParameterTable::At("IDTag");
 
 // Raises KestaError::kInvalidArgument naming the property and the allowed range when value lies
 // outside field; source names the routine that refused.

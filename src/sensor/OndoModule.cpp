@@ -4,6 +4,7 @@
 
 #include "base/KestaError.h"
 #include "base/Prompter.h"
+#include "link/BusProtocol.h"
 #include "link/SensorCommunication.h"
 #include "sensor/ModelTable.h"
 #include "sensor/RoutineLog.h"
@@ -240,7 +241,8 @@ void OndoModule::ReadSelectedSensorEEPROM(SensorCommunication& link, uint8_t idT
     auto& image = SelectedSensorEeprom();
     try {
         for (int address = 0; address < 256; address += 2) {
-            const ResponseBytes r = link.SendCommandAndGetResponse(idTag, 104, address, 0);
+            const ResponseBytes r =
+                link.SendCommandAndGetResponse(idTag, BusProtocol::kReadEeprom, address, 0);
             image[static_cast<size_t>(address)] = static_cast<uint8_t>(r.Byte(4));
             image[static_cast<size_t>(address + 1)] = static_cast<uint8_t>(r.Byte(5));
         }

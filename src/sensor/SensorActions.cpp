@@ -1,43 +1,37 @@
 #include "base/Wait.h"
+#include "link/BusProtocol.h"
 #include "sensor/EepromField.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 
 namespace {
-constexpr uint8_t kCmdPing = 1;
-constexpr uint8_t kCmdPingSet = 4;
-constexpr uint8_t kCmdIdTagPreamble = 105;
-constexpr uint8_t kCmdIgnoreComm = 110;
-constexpr uint8_t kCmdBoot = 119;
-constexpr uint8_t kCmdCalMode = 121;
-constexpr uint8_t kBroadcastIdTag = 0;
 constexpr int kBootPauseMs = 150;
 constexpr int kCalModePauseMs = 80;
 } // namespace
 
 void Sensor::Ping() {
     RoutineLog log("Sensor.Ping");
-    m_link.SendCommand(m_idTag, kCmdPing, 0, 0);
+    m_link.SendCommand(m_idTag, BusProtocol::kPing, 0, 0);
 }
 
 void Sensor::PerformPingSet() {
     RoutineLog log("Sensor.PerformPingSet");
-    m_link.SendCommand(m_idTag, kCmdPingSet, 0, 0);
+    m_link.SendCommand(m_idTag, BusProtocol::kPingSet, 0, 0);
 }
 
 void Sensor::IgnoreComm(int32_t time) {
     RoutineLog log("Sensor.IgnoreComm");
-    m_link.SendCommand(m_idTag, kCmdIgnoreComm, time, 0);
+    m_link.SendCommand(m_idTag, BusProtocol::kIgnoreBus, time, 0);
 }
 
 void Sensor::IgnoreCommAllSensors(int32_t time) {
     RoutineLog log("Sensor.IgnoreCommAllSensors");
-    m_link.SendCommand(kBroadcastIdTag, kCmdIgnoreComm, time, 0);
+    m_link.SendCommand(BusProtocol::kBroadcastIdTag, BusProtocol::kIgnoreBus, time, 0);
 }
 
 void Sensor::Boot() {
     RoutineLog log("Sensor.Boot");
-    m_link.SendCommand(m_idTag, kCmdBoot, 0, 0);
+    m_link.SendCommand(m_idTag, BusProtocol::kRestart, 0, 0);
     // The window keeps running while the sensor restarts; callers guard against re-entry.
     WaitMs(kBootPauseMs, true);
 }
@@ -46,7 +40,8 @@ void Sensor::ChangeIDTag(uint8_t newIDTag) {
     RoutineLog log("Sensor.ChangeIDTag");
     // The sensor only accepts a new ID tag right after this preamble, and takes it on restart;
     // everything up to the restart still goes to the old address.
-    m_link.SendCommand(m_idTag, kCmdIdTagPreamble, 12, 234);
+    m_link.SendCommand(m_idTag, BusProtocol::kIdTagPreamble, BusProtocol::kIdTagPreambleLow,
+                       BusProtocol::kIdTagPreambleHigh);
     WriteEEByte(kIdTagAddress, newIDTag);
     Boot();
     m_idTag = newIDTag;
@@ -55,7 +50,7 @@ void Sensor::ChangeIDTag(uint8_t newIDTag) {
 void Sensor::CalVoltageOrCurrentMode(const QString& mode) {
     RoutineLog log("Sensor.CalVoltageOrCurrentMode");
     const int on = mode.toUpper() == QLatin1String("ON") ? 1 : 0;
-    m_link.SendCommand(m_idTag, kCmdCalMode, on, 0);
+    m_link.SendCommand(m_idTag, BusProtocol::kCalibrationMode, on, 0);
     WaitMs(kCalModePauseMs, true);
 }
 
@@ -82,9 +77,9 @@ std::vector<uint8_t> Sensor::AcousticDataBlocks(bool shortPing, bool highGain, i
     // An unsupported class is left to the link, which says so.
     if (SensorCommunication::AcousticTransfer(freq, lowVoltage, &bytes, &timeoutMs))
         RequireInRange(property, blocks,
-                       EepromField{0, 1, bytes / SensorCommunication::kAcousticBlockBytes}, source);
+                       EepromField{0, 1, bytes / BusProtocol::kWaveformBlockBytes}, source);
     return m_link.GetAcousticData(m_idTag, freq, lowVoltage, shortPing, highGain, retries,
-                                  blocks * SensorCommunication::kAcousticBlockBytes);
+                                  blocks * BusProtocol::kWaveformBlockBytes);
 }
 
 uint8_t Sensor::WaveformTemperatureA2D(bool update, Sensor& selected) {

@@ -1,24 +1,22 @@
 #include "base/KestaError.h"
 #include "base/Prompter.h"
+#include "link/BusProtocol.h"
 #include "sensor/EepromField.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 
-namespace {
-constexpr uint8_t kCmdWriteEeprom = 103;
-constexpr uint8_t kCmdReadEeprom = 104;
-} // namespace
+namespace {} // namespace
 
 // ---- primitives ----
 
 int32_t Sensor::ReadEEByte(int32_t address) {
     RoutineLog log("Sensor.ReadEEByte");
-    return Exchange(kCmdReadEeprom, address, 0).Byte(4);
+    return Exchange(BusProtocol::kReadEeprom, address, 0).Byte(4);
 }
 
 int32_t Sensor::ReadEEWord(int32_t address) {
     RoutineLog log("Sensor.ReadEEWord");
-    const ResponseBytes r = Exchange(kCmdReadEeprom, address, 0);
+    const ResponseBytes r = Exchange(BusProtocol::kReadEeprom, address, 0);
     return r.Byte(4) + 256 * r.Byte(5);
 }
 
@@ -27,7 +25,8 @@ void Sensor::WriteEEByte(int32_t address, int32_t value) {
     // The address rides in the data byte and the value in the high byte, so only 0..255 exist;
     // a larger "address" would fill both bytes and land the value somewhere else entirely.
     RequireEepromAddresses(address, 1, QStringLiteral("Sensor.WriteEEByte"));
-    m_link.SendCommand(m_idTag, kCmdWriteEeprom, address, static_cast<uint8_t>(value & 0xFF));
+    m_link.SendCommand(m_idTag, BusProtocol::kWriteEeprom, address,
+                       static_cast<uint8_t>(value & 0xFF));
 }
 
 void Sensor::WriteEEWord(int32_t address, int32_t value) {
@@ -58,8 +57,8 @@ bool Sensor::ReadEEFlag(int32_t address) {
 
 int32_t Sensor::ReadEE4Bytes(int32_t address) {
     RoutineLog log("Sensor.ReadEE4Bytes");
-    const ResponseBytes low = Exchange(kCmdReadEeprom, address, 0);
-    const ResponseBytes high = Exchange(kCmdReadEeprom, address + 2, 0);
+    const ResponseBytes low = Exchange(BusProtocol::kReadEeprom, address, 0);
+    const ResponseBytes high = Exchange(BusProtocol::kReadEeprom, address + 2, 0);
     return low.Byte(4) + 256 * low.Byte(5) + 65536 * high.Byte(4) + 16777216 * (high.Byte(5) & 127);
 }
 
@@ -99,7 +98,7 @@ const std::array<uint8_t, 128>& Sensor::EEPROM(bool update) {
         // Read into a copy so that a failed read leaves the last good image in place.
         std::array<uint8_t, 128> image{};
         for (int32_t address = 0; address < 128; address += 2) {
-            const ResponseBytes r = Exchange(kCmdReadEeprom, address, 0);
+            const ResponseBytes r = Exchange(BusProtocol::kReadEeprom, address, 0);
             image[static_cast<size_t>(address)] = static_cast<uint8_t>(r.Byte(4));
             image[static_cast<size_t>(address + 1)] = static_cast<uint8_t>(r.Byte(5));
         }
@@ -117,7 +116,7 @@ void Sensor::WriteEEPROM256() {
         int32_t address = 0;
         try {
             for (address = 0; address < 256; address += 2) {
-                const ResponseBytes r = Exchange(kCmdReadEeprom, address, 0);
+                const ResponseBytes r = Exchange(BusProtocol::kReadEeprom, address, 0);
                 image[static_cast<size_t>(address)] = static_cast<uint8_t>(r.Byte(4));
                 image[static_cast<size_t>(address + 1)] = static_cast<uint8_t>(r.Byte(5));
             }

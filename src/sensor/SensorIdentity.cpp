@@ -1,3 +1,5 @@
+#include "link/BusProtocol.h"
+#include "params/ParameterTable.h"
 #include "sensor/ModelTable.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
@@ -5,11 +7,9 @@
 #include <QCoreApplication>
 
 namespace {
-constexpr uint8_t kCmdIdentify = 123;
-constexpr uint8_t kCmdReadEeprom = 104;
 // Firmware 69 on keeps the Plus marker in EEPROM; 60 to 68 were all Plus, older none.
-constexpr int32_t kPlusMarkerAddress = 239;
-constexpr int kPlusMarker = 254;
+using ParameterTable::kPlusMarker;
+using ParameterTable::kPlusMarkerAddress;
 } // namespace
 
 Sensor::Sensor(SensorCommunication& link, uint8_t idTag) : m_link(link), m_idTag(idTag) {}
@@ -29,7 +29,7 @@ void Sensor::GetModelInfoAndFWVersion() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 
-    const ResponseBytes id = Exchange(kCmdIdentify, 0, 0);
+    const ResponseBytes id = Exchange(BusProtocol::kIdentify, 0, 0);
     m_fwVersion = id.Byte(4);
     m_model = QStringLiteral("Unknown");
     m_sensorCode = id.Byte(3);
@@ -39,7 +39,8 @@ void Sensor::GetModelInfoAndFWVersion() {
     else if (m_fwVersion <= 68)
         m_plusEnabled = true;
     else
-        m_plusEnabled = Exchange(kCmdReadEeprom, kPlusMarkerAddress, 0).Byte(4) == kPlusMarker;
+        m_plusEnabled =
+            Exchange(BusProtocol::kReadEeprom, kPlusMarkerAddress, 0).Byte(4) == kPlusMarker;
 
     m_dualXduc = false;
     m_commOnlyOutput = false;

@@ -2,17 +2,18 @@
 // stores them.
 
 #include "base/Wait.h"
+#include "params/ParameterTable.h"
 #include "sensor/EepromField.h"
 #include "sensor/Sensor.h"
 
 using namespace EepromFields;
 
 namespace {
-constexpr int32_t kDigOutsAddress = 88;
-constexpr int32_t kXmit10VAddress = 121;
-constexpr int32_t kUserDescriptionAddress = 41;
-constexpr int kUserDescriptionLength = 32;
-constexpr int32_t kSelfHeatingAddress = 204;
+using ParameterTable::At;
+constexpr int32_t kDigOutsAddress = At("DigOuts");
+constexpr int32_t kUserDescriptionAddress = At("UserDescription");
+constexpr int kUserDescriptionLength = ParameterTable::Named("UserDescription").width;
+constexpr int32_t kSelfHeatingAddress = At("SelfHeatingCorrections");
 
 // The transmitter settles after a power change before the sensor is asked anything else.
 constexpr int kXmitSettleMs = 50;
@@ -27,174 +28,177 @@ int32_t SignedByte(int32_t b) {
 } // namespace
 
 int32_t Sensor::SerNum() {
-    return ReadEE4Bytes(1);
+    return ReadEE4Bytes(At("SerNum"));
 }
 void Sensor::SetSerNum(int32_t v) {
-    WriteField(QStringLiteral("SerNum"), 1, kFourBytes, v);
+    WriteField(QStringLiteral("SerNum"), At("SerNum"), kFourBytes, v);
 }
 
 int32_t Sensor::RangeCal() {
-    return SignedWord(ReadEEWord(5));
+    return SignedWord(ReadEEWord(At("RangeCal")));
 }
 void Sensor::SetRangeCal(int32_t v) {
-    WriteField(QStringLiteral("RangeCal"), 5, kSignedWord, v);
+    WriteField(QStringLiteral("RangeCal"), At("RangeCal"), kSignedWord, v);
 }
 
 int32_t Sensor::TemperatureCal() {
-    return SignedByte(ReadEEByte(7));
+    return SignedByte(ReadEEByte(At("TemperatureCal")));
 }
 void Sensor::SetTemperatureCal(int32_t v) {
-    WriteField(QStringLiteral("TemperatureCal"), 7, kSignedByte, v);
+    WriteField(QStringLiteral("TemperatureCal"), At("TemperatureCal"), kSignedByte, v);
 }
 
 int32_t Sensor::LockoutSpTemp1() {
-    return ReadEEByte(8);
+    return ReadEEByte(At("LockoutSpTemp1"));
 }
 void Sensor::SetLockoutSpTemp1(int32_t v) {
-    WriteField(QStringLiteral("LockoutSpTemp1"), 8, kUnsignedByte, v);
+    WriteField(QStringLiteral("LockoutSpTemp1"), At("LockoutSpTemp1"), kUnsignedByte, v);
 }
 int32_t Sensor::LockoutSpTemp2() {
-    return ReadEEByte(9);
+    return ReadEEByte(At("LockoutSpTemp2"));
 }
 void Sensor::SetLockoutSpTemp2(int32_t v) {
-    WriteField(QStringLiteral("LockoutSpTemp2"), 9, kUnsignedByte, v);
+    WriteField(QStringLiteral("LockoutSpTemp2"), At("LockoutSpTemp2"), kUnsignedByte, v);
 }
 int32_t Sensor::LockoutSpTemp3() {
-    return ReadEEByte(10);
+    return ReadEEByte(At("LockoutSpTemp3"));
 }
 void Sensor::SetLockoutSpTemp3(int32_t v) {
-    WriteField(QStringLiteral("LockoutSpTemp3"), 10, kUnsignedByte, v);
+    WriteField(QStringLiteral("LockoutSpTemp3"), At("LockoutSpTemp3"), kUnsignedByte, v);
 }
 
 int32_t Sensor::ExtraCaptureEnableTime1() {
-    return ReadEEByte(8);
+    return ReadEEByte(At("ExtraCaptureEnableTime1"));
 }
 void Sensor::SetExtraCaptureEnableTime1(int32_t v) {
-    WriteField(QStringLiteral("ExtraCaptureEnableTime1"), 8, kUnsignedByte, v);
+    WriteField(QStringLiteral("ExtraCaptureEnableTime1"), At("ExtraCaptureEnableTime1"),
+               kUnsignedByte, v);
 }
 int32_t Sensor::ExtraCaptureEnableTime2() {
-    return ReadEEByte(9);
+    return ReadEEByte(At("ExtraCaptureEnableTime2"));
 }
 void Sensor::SetExtraCaptureEnableTime2(int32_t v) {
-    WriteField(QStringLiteral("ExtraCaptureEnableTime2"), 9, kUnsignedByte, v);
+    WriteField(QStringLiteral("ExtraCaptureEnableTime2"), At("ExtraCaptureEnableTime2"),
+               kUnsignedByte, v);
 }
 int32_t Sensor::ExtraCaptureEnableTime3() {
-    return ReadEEByte(10);
+    return ReadEEByte(At("ExtraCaptureEnableTime3"));
 }
 void Sensor::SetExtraCaptureEnableTime3(int32_t v) {
-    WriteField(QStringLiteral("ExtraCaptureEnableTime3"), 10, kUnsignedByte, v);
+    WriteField(QStringLiteral("ExtraCaptureEnableTime3"), At("ExtraCaptureEnableTime3"),
+               kUnsignedByte, v);
 }
 
 int32_t Sensor::SpThresh1() {
-    return ReadEEByte(11);
+    return ReadEEByte(At("SpThresh1"));
 }
 void Sensor::SetSpThresh1(int32_t v) {
-    WriteField(QStringLiteral("SpThresh1"), 11, kUnsignedByte, v);
+    WriteField(QStringLiteral("SpThresh1"), At("SpThresh1"), kUnsignedByte, v);
 }
 int32_t Sensor::SpThresh2() {
-    return ReadEEByte(12);
+    return ReadEEByte(At("SpThresh2"));
 }
 void Sensor::SetSpThresh2(int32_t v) {
-    WriteField(QStringLiteral("SpThresh2"), 12, kUnsignedByte, v);
+    WriteField(QStringLiteral("SpThresh2"), At("SpThresh2"), kUnsignedByte, v);
 }
 int32_t Sensor::SpThresh3() {
-    return ReadEEByte(13);
+    return ReadEEByte(At("SpThresh3"));
 }
 void Sensor::SetSpThresh3(int32_t v) {
-    WriteField(QStringLiteral("SpThresh3"), 13, kUnsignedByte, v);
+    WriteField(QStringLiteral("SpThresh3"), At("SpThresh3"), kUnsignedByte, v);
 }
 int32_t Sensor::SpThresh4() {
-    return ReadEEByte(14);
+    return ReadEEByte(At("SpThresh4"));
 }
 void Sensor::SetSpThresh4(int32_t v) {
-    WriteField(QStringLiteral("SpThresh4"), 14, kUnsignedByte, v);
+    WriteField(QStringLiteral("SpThresh4"), At("SpThresh4"), kUnsignedByte, v);
 }
 
 int32_t Sensor::SpThresh2Time() {
-    return ReadEEWord(15);
+    return ReadEEWord(At("SpThresh2Time"));
 }
 void Sensor::SetSpThresh2Time(int32_t v) {
-    WriteField(QStringLiteral("SpThresh2Time"), 15, kUnsignedWord, v);
+    WriteField(QStringLiteral("SpThresh2Time"), At("SpThresh2Time"), kUnsignedWord, v);
 }
 int32_t Sensor::SpThresh3Time() {
-    return ReadEEWord(17);
+    return ReadEEWord(At("SpThresh3Time"));
 }
 void Sensor::SetSpThresh3Time(int32_t v) {
-    WriteField(QStringLiteral("SpThresh3Time"), 17, kUnsignedWord, v);
+    WriteField(QStringLiteral("SpThresh3Time"), At("SpThresh3Time"), kUnsignedWord, v);
 }
 int32_t Sensor::SpThresh4Time() {
-    return ReadEEWord(19);
+    return ReadEEWord(At("SpThresh4Time"));
 }
 void Sensor::SetSpThresh4Time(int32_t v) {
-    WriteField(QStringLiteral("SpThresh4Time"), 19, kUnsignedWord, v);
+    WriteField(QStringLiteral("SpThresh4Time"), At("SpThresh4Time"), kUnsignedWord, v);
 }
 
 int32_t Sensor::EnableErrors() {
-    return ReadEEByte(21);
+    return ReadEEByte(At("EnableErrors"));
 }
 void Sensor::SetEnableErrors(int32_t v) {
-    WriteField(QStringLiteral("EnableErrors"), 21, kUnsignedByte, v);
+    WriteField(QStringLiteral("EnableErrors"), At("EnableErrors"), kUnsignedByte, v);
 }
 int32_t Sensor::CalVal10V() {
-    return ReadEEWord(22);
+    return ReadEEWord(At("CalVal10V"));
 }
 void Sensor::SetCalVal10V(int32_t v) {
-    WriteField(QStringLiteral("CalVal10V"), 22, kUnsignedWord, v);
+    WriteField(QStringLiteral("CalVal10V"), At("CalVal10V"), kUnsignedWord, v);
 }
 int32_t Sensor::SelfHeatAdjDisabled() {
-    return ReadEEByte(24);
+    return ReadEEByte(At("SelfHeatAdjDisabled"));
 }
 void Sensor::SetSelfHeatAdjDisabled(int32_t v) {
-    WriteField(QStringLiteral("SelfHeatAdjDisabled"), 24, kUnsignedByte, v);
+    WriteField(QStringLiteral("SelfHeatAdjDisabled"), At("SelfHeatAdjDisabled"), kUnsignedByte, v);
 }
 int32_t Sensor::LockOutLp() {
-    return ReadEEWord(28);
+    return ReadEEWord(At("LockOutLp"));
 }
 void Sensor::SetLockOutLp(int32_t v) {
-    WriteField(QStringLiteral("LockOutLp"), 28, kUnsignedWord, v);
+    WriteField(QStringLiteral("LockOutLp"), At("LockOutLp"), kUnsignedWord, v);
 }
 
 int32_t Sensor::Thresh1() {
-    return ReadEEByte(30);
+    return ReadEEByte(At("Thresh1"));
 }
 void Sensor::SetThresh1(int32_t v) {
-    WriteField(QStringLiteral("Thresh1"), 30, kUnsignedByte, v);
+    WriteField(QStringLiteral("Thresh1"), At("Thresh1"), kUnsignedByte, v);
 }
 int32_t Sensor::Thresh2() {
-    return ReadEEByte(31);
+    return ReadEEByte(At("Thresh2"));
 }
 void Sensor::SetThresh2(int32_t v) {
-    WriteField(QStringLiteral("Thresh2"), 31, kUnsignedByte, v);
+    WriteField(QStringLiteral("Thresh2"), At("Thresh2"), kUnsignedByte, v);
 }
 int32_t Sensor::Thresh3() {
-    return ReadEEByte(32);
+    return ReadEEByte(At("Thresh3"));
 }
 void Sensor::SetThresh3(int32_t v) {
-    WriteField(QStringLiteral("Thresh3"), 32, kUnsignedByte, v);
+    WriteField(QStringLiteral("Thresh3"), At("Thresh3"), kUnsignedByte, v);
 }
 int32_t Sensor::Thresh4() {
-    return ReadEEByte(33);
+    return ReadEEByte(At("Thresh4"));
 }
 void Sensor::SetThresh4(int32_t v) {
-    WriteField(QStringLiteral("Thresh4"), 33, kUnsignedByte, v);
+    WriteField(QStringLiteral("Thresh4"), At("Thresh4"), kUnsignedByte, v);
 }
 int32_t Sensor::Thresh2Time() {
-    return ReadEEWord(34);
+    return ReadEEWord(At("Thresh2Time"));
 }
 void Sensor::SetThresh2Time(int32_t v) {
-    WriteField(QStringLiteral("Thresh2Time"), 34, kUnsignedWord, v);
+    WriteField(QStringLiteral("Thresh2Time"), At("Thresh2Time"), kUnsignedWord, v);
 }
 int32_t Sensor::Thresh3Time() {
-    return ReadEEWord(36);
+    return ReadEEWord(At("Thresh3Time"));
 }
 void Sensor::SetThresh3Time(int32_t v) {
-    WriteField(QStringLiteral("Thresh3Time"), 36, kUnsignedWord, v);
+    WriteField(QStringLiteral("Thresh3Time"), At("Thresh3Time"), kUnsignedWord, v);
 }
 int32_t Sensor::Thresh4Time() {
-    return ReadEEWord(38);
+    return ReadEEWord(At("Thresh4Time"));
 }
 void Sensor::SetThresh4Time(int32_t v) {
-    WriteField(QStringLiteral("Thresh4Time"), 38, kUnsignedWord, v);
+    WriteField(QStringLiteral("Thresh4Time"), At("Thresh4Time"), kUnsignedWord, v);
 }
 
 QString Sensor::UserDescription() {
@@ -220,52 +224,52 @@ void Sensor::SetUserDescription(const QString& text) {
 }
 
 int32_t Sensor::Range1() {
-    return ReadEEWord(73);
+    return ReadEEWord(At("Range1"));
 }
 void Sensor::SetRange1(int32_t v) {
-    WriteField(QStringLiteral("Range1"), 73, kUnsignedWord, v);
+    WriteField(QStringLiteral("Range1"), At("Range1"), kUnsignedWord, v);
 }
 int32_t Sensor::Range2() {
-    return ReadEEWord(75);
+    return ReadEEWord(At("Range2"));
 }
 void Sensor::SetRange2(int32_t v) {
-    WriteField(QStringLiteral("Range2"), 75, kUnsignedWord, v);
+    WriteField(QStringLiteral("Range2"), At("Range2"), kUnsignedWord, v);
 }
 int32_t Sensor::mV_or_uA1() {
-    return ReadEEWord(77);
+    return ReadEEWord(At("mV_or_uA1"));
 }
 void Sensor::SetmV_or_uA1(int32_t v) {
-    WriteField(QStringLiteral("mV_or_uA1"), 77, kUnsignedWord, v);
+    WriteField(QStringLiteral("mV_or_uA1"), At("mV_or_uA1"), kUnsignedWord, v);
 }
 int32_t Sensor::mV_or_uA2() {
-    return ReadEEWord(79);
+    return ReadEEWord(At("mV_or_uA2"));
 }
 void Sensor::SetmV_or_uA2(int32_t v) {
-    WriteField(QStringLiteral("mV_or_uA2"), 79, kUnsignedWord, v);
+    WriteField(QStringLiteral("mV_or_uA2"), At("mV_or_uA2"), kUnsignedWord, v);
 }
 int32_t Sensor::CloseSetpointDist() {
-    return ReadEEWord(81);
+    return ReadEEWord(At("CloseSetpointDist"));
 }
 void Sensor::SetCloseSetpointDist(int32_t v) {
-    WriteField(QStringLiteral("CloseSetpointDist"), 81, kUnsignedWord, v);
+    WriteField(QStringLiteral("CloseSetpointDist"), At("CloseSetpointDist"), kUnsignedWord, v);
 }
 int32_t Sensor::FarSetpointDist() {
-    return ReadEEWord(83);
+    return ReadEEWord(At("FarSetpointDist"));
 }
 void Sensor::SetFarSetpointDist(int32_t v) {
-    WriteField(QStringLiteral("FarSetpointDist"), 83, kUnsignedWord, v);
+    WriteField(QStringLiteral("FarSetpointDist"), At("FarSetpointDist"), kUnsignedWord, v);
 }
 bool Sensor::SwitchMode() {
-    return ReadEEFlag(85);
+    return ReadEEFlag(At("SwitchMode"));
 }
 void Sensor::SetSwitchMode(bool on) {
-    WriteEEByte(85, on ? 1 : 0);
+    WriteEEByte(At("SwitchMode"), on ? 1 : 0);
 }
 int32_t Sensor::LostEchomV_or_uA() {
-    return ReadEEWord(86);
+    return ReadEEWord(At("LostEchomV_or_uA"));
 }
 void Sensor::SetLostEchomV_or_uA(int32_t v) {
-    WriteField(QStringLiteral("LostEchomV_or_uA"), 86, kUnsignedWord, v);
+    WriteField(QStringLiteral("LostEchomV_or_uA"), At("LostEchomV_or_uA"), kUnsignedWord, v);
 }
 
 void Sensor::StoreDigOuts(int32_t byte) {
@@ -284,7 +288,7 @@ void Sensor::LoadDigOuts() {
 }
 
 void Sensor::SetDigOuts(int32_t mask) {
-    WriteField(QStringLiteral("DigOuts"), kDigOutsAddress, kUnsignedByte, mask);
+    WriteField(QStringLiteral("DigOuts"), At("DigOuts"), kUnsignedByte, mask);
     StoreDigOuts(mask);
     // The sensor does not confirm writes: the next getter asks it what it really holds.
     m_digOutsLoaded = false;
@@ -324,109 +328,110 @@ bool Sensor::NoChange() {
 }
 
 int32_t Sensor::Hysteresis() {
-    return ReadEEByte(90);
+    return ReadEEByte(At("Hysteresis"));
 }
 void Sensor::SetHysteresis(int32_t v) {
-    WriteField(QStringLiteral("Hysteresis"), 90, kUnsignedByte, v);
+    WriteField(QStringLiteral("Hysteresis"), At("Hysteresis"), kUnsignedByte, v);
 }
 int32_t Sensor::AverageLen() {
-    return ReadEEByte(91) & 0x0F;
+    return ReadEEByte(At("AverageLen")) & 0x0F;
 }
 void Sensor::SetAverageLen(int32_t v) {
-    WriteField(QStringLiteral("AverageLen"), 91, kUnsignedByte, v);
+    WriteField(QStringLiteral("AverageLen"), At("AverageLen"), kUnsignedByte, v);
 }
 bool Sensor::BoxcarAvg() {
-    return ReadEEFlag(92);
+    return ReadEEFlag(At("BoxcarAvg"));
 }
 void Sensor::SetBoxcarAvg(bool on) {
-    WriteEEByte(92, on ? 1 : 0);
+    WriteEEByte(At("BoxcarAvg"), on ? 1 : 0);
 }
 int32_t Sensor::NoEchoTimeout() {
-    return ReadEEByte(93);
+    return ReadEEByte(At("NoEchoTimeout"));
 }
 void Sensor::SetNoEchoTimeout(int32_t v) {
-    WriteField(QStringLiteral("NoEchoTimeout"), 93, kUnsignedByte, v);
+    WriteField(QStringLiteral("NoEchoTimeout"), At("NoEchoTimeout"), kUnsignedByte, v);
 }
 bool Sensor::SoftwareTriggerMode() {
-    return ReadEEFlag(94);
+    return ReadEEFlag(At("SoftwareTriggerMode"));
 }
 void Sensor::SetSoftwareTriggerMode(bool on) {
-    WriteEEByte(94, on ? 1 : 0);
+    WriteEEByte(At("SoftwareTriggerMode"), on ? 1 : 0);
 }
 bool Sensor::ManualTemperatureCompensation() {
-    return ReadEEFlag(95);
+    return ReadEEFlag(At("ManualTemperatureCompensation"));
 }
 void Sensor::SetManualTemperatureCompensation(bool on) {
-    WriteEEByte(95, on ? 1 : 0);
+    WriteEEByte(At("ManualTemperatureCompensation"), on ? 1 : 0);
 }
 int32_t Sensor::ManualTemperature() {
-    return ReadEEByte(96);
+    return ReadEEByte(At("ManualTemperature"));
 }
 void Sensor::SetManualTemperature(int32_t v) {
-    WriteField(QStringLiteral("ManualTemperature"), 96, kUnsignedByte, v);
+    WriteField(QStringLiteral("ManualTemperature"), At("ManualTemperature"), kUnsignedByte, v);
 }
 int32_t Sensor::UserSpecMaxRange() {
-    return ReadEEWord(98);
+    return ReadEEWord(At("UserSpecMaxRange"));
 }
 void Sensor::SetUserSpecMaxRange(int32_t v) {
-    WriteField(QStringLiteral("UserSpecMaxRange"), 98, kUnsignedWord, v);
+    WriteField(QStringLiteral("UserSpecMaxRange"), At("UserSpecMaxRange"), kUnsignedWord, v);
 }
 int32_t Sensor::PingInterval() {
-    return ReadEE4Bytes(100);
+    return ReadEE4Bytes(At("PingInterval"));
 }
 void Sensor::SetPingInterval(int32_t v) {
-    WriteField(QStringLiteral("PingInterval"), 100, kFourBytes, v);
+    WriteField(QStringLiteral("PingInterval"), At("PingInterval"), kFourBytes, v);
 }
 int32_t Sensor::Errors() {
-    return ReadEEByte(104);
+    return ReadEEByte(At("Errors"));
 }
 void Sensor::SetErrors(int32_t v) {
-    WriteField(QStringLiteral("Errors"), 104, kUnsignedByte, v);
+    WriteField(QStringLiteral("Errors"), At("Errors"), kUnsignedByte, v);
 }
 // These two were added later with "1 = on" and other values reserved, so only 1 counts.
 bool Sensor::EnhancedCloseTargetCheck() {
-    return ReadEEByte(105) == 1;
+    return ReadEEByte(At("EnhancedCloseTargetCheck")) == 1;
 }
 void Sensor::SetEnhancedCloseTargetCheck(bool on) {
-    WriteEEByte(105, on ? 1 : 0);
+    WriteEEByte(At("EnhancedCloseTargetCheck"), on ? 1 : 0);
 }
 bool Sensor::AbsoluteTargetStrength() {
-    return ReadEEByte(106) == 1;
+    return ReadEEByte(At("AbsoluteTargetStrength")) == 1;
 }
 void Sensor::SetAbsoluteTargetStrength(bool on) {
-    WriteEEByte(106, on ? 1 : 0);
+    WriteEEByte(At("AbsoluteTargetStrength"), on ? 1 : 0);
 }
 int32_t Sensor::LockoutEnableTemperature() {
-    return ReadEEByte(107);
+    return ReadEEByte(At("LockoutEnableTemperature"));
 }
 void Sensor::SetLockoutEnableTemperature(int32_t v) {
-    WriteField(QStringLiteral("LockoutEnableTemperature"), 107, kUnsignedByte, v);
+    WriteField(QStringLiteral("LockoutEnableTemperature"), At("LockoutEnableTemperature"),
+               kUnsignedByte, v);
 }
 int32_t Sensor::AlternateCrossovers() {
-    return ReadEEByte(108);
+    return ReadEEByte(At("AlternateCrossovers"));
 }
 void Sensor::SetAlternateCrossovers(int32_t v) {
-    WriteField(QStringLiteral("AlternateCrossovers"), 108, kUnsignedByte, v);
+    WriteField(QStringLiteral("AlternateCrossovers"), At("AlternateCrossovers"), kUnsignedByte, v);
 }
 int32_t Sensor::GainSwitchUsecSp() {
-    return ReadEEWord(117);
+    return ReadEEWord(At("GainSwitchUsecSp"));
 }
 void Sensor::SetGainSwitchUsecSp(int32_t v) {
-    WriteField(QStringLiteral("GainSwitchUsecSp"), 117, kUnsignedWord, v);
+    WriteField(QStringLiteral("GainSwitchUsecSp"), At("GainSwitchUsecSp"), kUnsignedWord, v);
 }
 int32_t Sensor::LedOperation() {
-    return ReadEEByte(120);
+    return ReadEEByte(At("LedOperation"));
 }
 void Sensor::SetLedOperation(int32_t v) {
-    WriteField(QStringLiteral("LedOperation"), 120, kUnsignedByte, v);
+    WriteField(QStringLiteral("LedOperation"), At("LedOperation"), kUnsignedByte, v);
 }
 
 int32_t Sensor::Xmit10V() {
-    return ReadEEByte(kXmit10VAddress) & 1;
+    return ReadEEByte(At("Xmit10V")) & 1;
 }
 
 void Sensor::SetXmit10V(int32_t v) {
-    WriteField(QStringLiteral("Xmit10V"), kXmit10VAddress, kUnsignedByte, v);
+    WriteField(QStringLiteral("Xmit10V"), At("Xmit10V"), kUnsignedByte, v);
     WaitMs(kXmitSettleMs, false);
     if (v == 0 && m_lastXmit10V == 1)
         WaitMs(kXmitPowerDownExtraMs, false);
@@ -434,32 +439,32 @@ void Sensor::SetXmit10V(int32_t v) {
 }
 
 int32_t Sensor::MasterSlave() {
-    return ReadEEByte(122);
+    return ReadEEByte(At("MasterSlave"));
 }
 void Sensor::SetMasterSlave(int32_t v) {
-    WriteField(QStringLiteral("MasterSlave"), 122, kUnsignedByte, v);
+    WriteField(QStringLiteral("MasterSlave"), At("MasterSlave"), kUnsignedByte, v);
 }
 int32_t Sensor::GainSwitchUsecLp() {
-    return ReadEEWord(125);
+    return ReadEEWord(At("GainSwitchUsecLp"));
 }
 void Sensor::SetGainSwitchUsecLp(int32_t v) {
-    WriteField(QStringLiteral("GainSwitchUsecLp"), 125, kUnsignedWord, v);
+    WriteField(QStringLiteral("GainSwitchUsecLp"), At("GainSwitchUsecLp"), kUnsignedWord, v);
 }
 
 int32_t Sensor::SpStartTime() {
-    return ReadEEWord(130);
+    return ReadEEWord(At("SpStartTime"));
 }
 int32_t Sensor::SpEndTime() {
-    return ReadEEWord(132);
+    return ReadEEWord(At("SpEndTime"));
 }
 int32_t Sensor::LpStartTime() {
-    return ReadEEWord(134);
+    return ReadEEWord(At("LpStartTime"));
 }
 int32_t Sensor::LpEndTime() {
-    return ReadEEWord(136);
+    return ReadEEWord(At("LpEndTime"));
 }
 int32_t Sensor::PartNumber() {
-    return ReadEE4Bytes(200);
+    return ReadEE4Bytes(At("PartNumber"));
 }
 
 std::array<int32_t, 8> Sensor::SelfHeatingCorrections() {

@@ -1,8 +1,8 @@
+#include "link/BusProtocol.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 
 namespace {
-constexpr uint8_t kCmdStatus = 3;
 
 int32_t StrengthPercent(int flags) {
     switch (flags >> 4) {
@@ -22,7 +22,7 @@ int32_t StrengthPercent(int flags) {
 
 void Sensor::UpdateStatus() {
     RoutineLog log("Sensor.UpdateStatus");
-    const ResponseBytes r = Exchange(kCmdStatus, 0, 0);
+    const ResponseBytes r = Exchange(BusProtocol::kStatus, 0, 0);
     const int flags = r.Byte(2);
     m_range = r.Byte(4) * 256 + r.Byte(3);
     m_temperature = r.Byte(5);

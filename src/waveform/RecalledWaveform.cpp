@@ -1,6 +1,7 @@
 #include "waveform/RecalledWaveform.h"
 
 #include "core/DisplayTables.h"
+#include "params/ParameterTable.h"
 #include "sensitivity/ThresholdModule.h"
 #include "sensor/ModelTable.h"
 #include "sensor/OndoModule.h"
@@ -13,8 +14,8 @@
 #include <cmath>
 
 namespace {
-constexpr int32_t kPlusAddress = 239;
-constexpr int32_t kPlusMarker = 254;
+using ParameterTable::kPlusMarker;
+constexpr int32_t kPlusAddress = ParameterTable::kPlusMarkerAddress;
 constexpr double kAssumedCelsius = 20.0;
 
 class Image {

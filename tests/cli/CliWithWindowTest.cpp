@@ -3,6 +3,7 @@
 #include "ui/MainWindowFixture.h"
 
 #include "base/Prompter.h"
+#include "core/ReadingLog.h"
 #include "ui/main/MessageList.h"
 #include "ui/main/frmMain.h"
 
@@ -131,9 +132,10 @@ TEST_F(CliBesideWindow, WatchLogsOneFlushedTimeStampedRowPerReadingUntilStopped)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QStringList lines = rows();
     ASSERT_EQ(lines.takeLast(), QString()) << "every row ends with CR LF";
-    EXPECT_TRUE(lines.first().startsWith("time,id,target,distance,"));
+    // The window's readings log: one header and one row shape for both.
+    EXPECT_EQ(lines.first(), ReadingLog::Header());
     const QRegularExpression stamp(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d),1,1,4[78]\.\d\d,in\.,)");
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d),1,4[78]\.\d\d,in\.,.*,D[SE]*,\d+$)");
     for (int i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(stamp.match(lines.at(i)).hasMatch()) << lines.at(i).toStdString();
     const int printed = QString::fromUtf8(p.readAllStandardOutput()).count('\n');

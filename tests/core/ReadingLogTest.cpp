@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,14 +18,15 @@ PolledReading Reading(int idTag, bool detected, int32_t range, QString output, b
     PolledReading r;
     r.time = QDateTime(QDate(2026, 12, 13), QTime(15, 4, 5, 67), Qt::UTC);
     r.idTag = idTag;
-    r.detected = detected;
-    r.range = range;
-    r.temperatureCount = 143; // 19.9 C on the standard circuit
-    r.strength = 7;
+    r.status.targetDetected = detected;
+    r.status.range = range;
+    r.status.temperature = 143; // 19.9 C on the standard circuit
+    r.status.targetStrength = 7;
     r.outputText = std::move(output);
     r.outputUnit = QStringLiteral("V");
-    r.switchOn = sw;
-    r.error = error;
+    r.status.switchOutput = sw;
+    r.status.errorActive = error;
+    r.status.errors = error ? 6 : 0;
     return r;
 }
 } // namespace
@@ -37,21 +39,34 @@ TEST(ReadingLog, RowsCarryTheUnitsTheLogWasOpenedWith) {
         const char* row;
     } cases[] = {
         {Reading(1, true, 6143, QStringLiteral("5.00")), 1, false,
-         "2026-12-13T15:04:05.067Z,1,47.99,in.,19.9,C,7,5.00,V,D"},
+         "2026-12-13T15:04:05.067Z,1,47.99,in.,19.9,C,7,5.00,V,D,0"},
         {Reading(1, true, 6143, QStringLiteral("5.00")), 0, true,
-         "2026-12-13T15:04:05.067Z,1,121.90,cm,67.8,F,7,5.00,V,D"},
-        // No echo: no distance; a switch state and an error are flags; a comma never splits a
-        // field.
+         "2026-12-13T15:04:05.067Z,1,121.90,cm,67.8,F,7,5.00,V,D,0"},
+        // No echo: no distance; a switch state and an error are flags, the error byte its own
+        // column; a comma never splits a field.
         {Reading(12, false, 6143, QStringLiteral("ON, held"), true, true), 1, false,
-         "2026-12-13T15:04:05.067Z,12,,in.,19.9,C,7,ON  held,V,SE"},
+         "2026-12-13T15:04:05.067Z,12,,in.,19.9,C,7,ON  held,V,SE,6"},
         // No output shown (a sensor without one): no output unit either.
-        {Reading(3, false, 0, QString()), 1, false, "2026-12-13T15:04:05.067Z,3,,in.,19.9,C,7,,,-"},
+        {Reading(3, false, 0, QString()), 1, false,
+         "2026-12-13T15:04:05.067Z,3,,in.,19.9,C,7,,,-,0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadingLog::Row(c.reading, c.unit, c.fahrenheit), QLatin1String(c.row));
     EXPECT_EQ(ReadingLog::Header(),
-              QStringLiteral("Time (UTC),ID Tag,Distance,Distance Unit,Temperature,Temperature "
-                             "Unit,Strength,Output,Output Unit,Flags"));
+              QStringLiteral("Time,ID Tag,Distance,Distance Unit,Temperature,Temperature "
+                             "Unit,Strength,Output,Output Unit,Flags,Errors"));
+}
+
+// A reading keeps the offset of the clock it was read by: rows from either side of a change
+// to summer time stay in order and say when they were taken.
+TEST(ReadingLog, TimeStampsCarryTheirOffsetFromUtc) {
+    PolledReading r = Reading(1, true, 6143, QStringLiteral("5.00"));
+    r.time = QDateTime(QDate(2026, 12, 13), QTime(16, 4, 5, 67), QTimeZone(3600));
+    EXPECT_TRUE(
+        ReadingLog::Row(r, 1, false).startsWith(QStringLiteral("2026-12-13T16:04:05.067+01:00,1,")))
+        << ReadingLog::Row(r, 1, false).toStdString();
+    r.time = QDateTime(QDate(2026, 12, 13), QTime(10, 4, 5, 67), QTimeZone(-5 * 3600));
+    EXPECT_EQ(ReadingLog::TimeStamp(r.time), QStringLiteral("2026-12-13T10:04:05.067-05:00"));
 }
 
 TEST(ReadingLog, OneFileKeepsEachRowsOwnUnitsAcrossAChangeOfUnitsAndSensor) {
@@ -73,9 +88,9 @@ TEST(ReadingLog, OneFileKeepsEachRowsOwnUnitsAcrossAChangeOfUnitsAndSensor) {
     const QStringList lines = TextFile::ReadLines(path);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], ReadingLog::Header());
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",25.40,cm,19.9,C,7,4.47,V,D")))
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",25.40,cm,19.9,C,7,4.47,V,D,0")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",10.00,in.,67.8,F,7,8.00,mA,D")))
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",10.00,in.,67.8,F,7,8.00,mA,D,0")))
         << lines[2].toStdString();
 }
 
@@ -85,6 +100,9 @@ TEST(ReadingLog, AFileThatIsNotThisLogIsNeverAddedToButCanBeReplaced) {
         QByteArray content;
     } cases[] = {
         {"a settings file", "Format 1\r\nRange1=1536\r\n"},
+        {"a log with the earlier UTC-only header",
+         "Time (UTC),ID Tag,Distance,Distance Unit,Temperature,Temperature Unit,Strength,Output,"
+         "Output Unit,Flags\r\n2026-12-13T15:04:05.067Z,1,25.40,cm,19.9,C,7,4.47,V,D\r\n"},
         {"a log with the older unit-in-header line",
          "Time (UTC),ID Tag,Distance (cm),Temperature (C),Strength,Output,Flags\r\n"
          "2026-12-13T15:04:05.067Z,1,25.40,19.9,7,4.47,D\r\n"},
@@ -135,9 +153,9 @@ TEST(ReadingLog, AppendsToAnExistingLogWithoutASecondHeader) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
-    EXPECT_EQ(all.count("Time (UTC)"), 1);
+    EXPECT_EQ(all.count(ReadingLog::Header().toUtf8()), 1);
     EXPECT_EQ(all.count("\r\n"), 5);
-    EXPECT_TRUE(all.endsWith("10.00,V,D\r\n"));
+    EXPECT_TRUE(all.endsWith("10.00,V,D,0\r\n"));
 }
 
 TEST(ReadingLog, EveryRowWrittenSurvivesAProgramThatDiesWithoutClosing) {
@@ -164,7 +182,7 @@ TEST(ReadingLog, EveryRowWrittenSurvivesAProgramThatDiesWithoutClosing) {
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), 41);
     for (int i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].split(QLatin1Char(',')).size(), 10) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].split(QLatin1Char(',')).size(), 11) << lines[i].toStdString();
 }
 
 TEST(ReadingLog, AFolderThatIsNotThereIsRefusedWithTheReason) {

@@ -60,7 +60,7 @@ TEST_F(TrendDockTest, LogsOneRowPerPollWithRisingTimeStampsAndChartsTheDistance)
     QDateTime last;
     for (const QString& line : lines.mid(1)) {
         const QStringList f = line.split(QLatin1Char(','));
-        ASSERT_EQ(f.size(), 10) << line.toStdString();
+        ASSERT_EQ(f.size(), 11) << line.toStdString();
         const QDateTime t = QDateTime::fromString(f[0], Qt::ISODateWithMs);
         ASSERT_TRUE(t.isValid()) << line.toStdString();
         EXPECT_TRUE(f[0].contains(QLatin1Char('.'))); // milliseconds
@@ -73,6 +73,7 @@ TEST_F(TrendDockTest, LogsOneRowPerPollWithRisingTimeStampsAndChartsTheDistance)
         EXPECT_EQ(f[5], QStringLiteral("C"));
         EXPECT_EQ(f[8], QStringLiteral("V")); // ID Tag 1 is a voltage sensor
         EXPECT_TRUE(f[9].contains(QLatin1Char('D')));
+        EXPECT_EQ(f[10], QStringLiteral("0")); // no error active
     }
     // Stopped: no more rows.
     QTest::qWait(700);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -123,7 +124,7 @@ bool Programmer::FindTheOneUnit(Unit* unit) {
     // firmware with its bootloader's signature.
     QStringList found;
     for (int id = kFirstIdTag; id <= m_lastIdTag; ++id) {
-        const auto r = Exchange(id, transfer::kStatus, 0, 0);
+        const auto r = Exchange(id, BusProtocol::kStatus, 0, 0);
         if (m_portLost) {
             m_report.Fail(QStringLiteral("the port takes no bytes (device gone?)"));
             return false;
@@ -131,7 +132,8 @@ bool Programmer::FindTheOneUnit(Unit* unit) {
         if (!r)
             continue;
         unit->idTag = id;
-        unit->bootloaderOnly = (*r)[1] == 132 && (*r)[2] == 252 && (*r)[3] == 253 && (*r)[4] == 254;
+        unit->bootloaderOnly = std::equal(r->begin() + 1, r->begin() + 5,
+                                          std::begin(BusProtocol::kBootloaderSignature));
         found << QString::number(id);
     }
     if (found.size() != 1) {
@@ -180,15 +182,16 @@ bool Programmer::Run(int version) {
         return false;
     };
     if (!unit.bootloaderOnly) {
-        if (!Expect(id, transfer::kEnter, transfer::kKeyLow, transfer::kKeyHigh, &r, &why))
+        if (!Expect(id, BusProtocol::kEnterBootloader, BusProtocol::kBootloaderKeyLow,
+                    BusProtocol::kBootloaderKeyHigh, &r, &why))
             return fail(why);
-        if (!AwaitAfterRestart(id, transfer::kStatus, 132))
+        if (!AwaitAfterRestart(id, BusProtocol::kStatus, BusProtocol::kBootloaderSignature[0]))
             return fail(QStringLiteral("ID tag %1 did not come back in its bootloader").arg(id));
         if (!Step())
             return false;
     }
     const int frames = transfer::kImageFrames;
-    if (!Expect(id, transfer::kBegin, frames & 255, frames >> 8, &r, &why))
+    if (!Expect(id, BusProtocol::kFirmwareBegin, frames & 255, frames >> 8, &r, &why))
         return fail(why);
     if (!Step())
         return false;
@@ -196,7 +199,7 @@ bool Programmer::Run(int version) {
     for (int i = 0; i < frames; ++i) {
         const uint8_t b = ImageByte(version, i);
         sum = (sum + b) & 255;
-        if (!Expect(id, transfer::kData, b, sum, &r, &why))
+        if (!Expect(id, BusProtocol::kFirmwareData, b, sum, &r, &why))
             return fail(why);
         if (r[2] + 256 * r[3] != i + 1 || r[4] != sum)
             return fail(QStringLiteral("frame %1 acknowledged as %2 with sum %3")
@@ -208,11 +211,12 @@ bool Programmer::Run(int version) {
     }
     // A finish whose answer was lost has still restarted the unit: what comes back decides.
     r = {};
-    if (!Expect(id, transfer::kFinish, version, sum, &r, &why) && (m_portLost || r[1] != 0))
+    if (!Expect(id, BusProtocol::kFirmwareFinish, version, sum, &r, &why) &&
+        (m_portLost || r[1] != 0))
         return fail(why);
     if (!Step())
         return false;
-    const auto identity = AwaitAfterRestart(id, transfer::kIdentify, transfer::kIdentify);
+    const auto identity = AwaitAfterRestart(id, BusProtocol::kIdentify, BusProtocol::kIdentify);
     if (!identity)
         return fail(QStringLiteral("ID tag %1 did not come back with firmware").arg(id));
     if ((*identity)[3] != version)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/BusProtocol.h"
 #include "link/SerialPort.h"
 
 #include <QString>
@@ -14,13 +15,9 @@ class Report;
 // It is not the sensor maker's protocol. Frames are the bus's six bytes: 0xAA, ID tag, code,
 // low, high, checksum; every frame is answered with a six-byte response.
 namespace transfer {
-constexpr uint8_t kStatus = 3, kIdentify = 123;
-constexpr uint8_t kEnter = 150;  // low 90, high 165: restart into the bootloader
-constexpr uint8_t kBegin = 151;  // low/high: number of data frames
-constexpr uint8_t kData = 152;   // low: image byte; high: running sum of the image so far
-constexpr uint8_t kFinish = 153; // low: new firmware version; high: running sum
+// The codes are BusProtocol's kEnterBootloader (with its key), kFirmwareBegin, kFirmwareData
+// and kFirmwareFinish.
 constexpr uint8_t kRefused = 21; // answer byte 2 of a refusal
-constexpr uint8_t kKeyLow = 90, kKeyHigh = 165;
 constexpr int kImageFrames = 256;
 } // namespace transfer
 

@@ -4,6 +4,7 @@
 
 #include "base/KestaError.h"
 #include "core/DisplayTables.h"
+#include "core/ReadingLog.h"
 #include "core/StatusReport.h"
 #include "core/UserSelections.h"
 #include "link/LinkErrors.h"
@@ -152,29 +153,6 @@ QString ErrorsText(const StatusReading& r) {
     return names.isEmpty() ? QStringLiteral("active") : names.join(QStringLiteral(", "));
 }
 
-// Appends rows to the CSV file, each flushed as it is written.
-class CsvLog {
-public:
-    explicit CsvLog(const QString& path) : m_file(path) {
-        const bool fresh = !m_file.exists() || m_file.size() == 0;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw CliFailure{
-                kExitUsage,
-                QStringLiteral("Cannot open %1 for writing: %2").arg(path, m_file.errorString())};
-        if (fresh)
-            Write(QStringLiteral("time,id,target,distance,distance_unit,temperature,"
-                                 "temperature_unit,strength,output,output_unit,errors"));
-    }
-    void Write(const QString& row) {
-        const QByteArray bytes = (row + QStringLiteral("\r\n")).toUtf8();
-        if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-            Console::Err(QStringLiteral("Cannot write to %1: %2")
-                             .arg(m_file.fileName(), m_file.errorString()));
-    }
-
-private:
-    QFile m_file;
-};
 } // namespace
 
 int CliCommands::Status(const Arguments& args) {
@@ -183,9 +161,7 @@ int CliCommands::Status(const Arguments& args) {
     const int interval = args.Number(QStringLiteral("interval"), 0, 24 * 3600 * 1000).value_or(220);
     if (args.Value(QStringLiteral("interval")) && !watch)
         throw CliFailure{kExitUsage, QStringLiteral("--interval goes with --watch")};
-    std::optional<CsvLog> csv;
-    if (const std::optional<QString> path = args.Value(QStringLiteral("csv")))
-        csv.emplace(*path);
+    const std::optional<QString> csvPath = args.Value(QStringLiteral("csv"));
     session.Open();
     std::shared_ptr<Sensor> sensor = session.Target();
     Sensor& s = *sensor;
@@ -198,6 +174,13 @@ int CliCommands::Status(const Arguments& args) {
     const QString outputUnit = format.OutputUnit();
     const bool hasOutput = format.hasOutput;
     const bool json = args.Flag(QStringLiteral("json"));
+    // The window's readings log, in the units this run shows: one file kind for both.
+    ReadingLog csv;
+    if (csvPath) {
+        QString error;
+        if (!csv.Open(*csvPath, context.distanceUnit, context.fahrenheit, &error))
+            throw CliFailure{kExitUsage, error};
+    }
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
@@ -247,14 +230,9 @@ int CliCommands::Status(const Arguments& args) {
                                    : QString())
                     .arg(ErrorsText(r)));
         }
-        if (csv)
-            csv->Write(QStringList{line.time, QString::number(line.id),
-                                   r.targetDetected ? QStringLiteral("1") : QStringLiteral("0"),
-                                   line.distance, distanceUnit, line.temperature, temperatureUnit,
-                                   QString::number(r.targetStrength), line.output,
-                                   hasOutput ? outputUnit : QString(),
-                                   QString::number(r.errorActive ? r.errors : 0)}
-                           .join(QLatin1Char(',')));
+        QString error;
+        if (csv.IsOpen() && !csv.Append(LoggedReading(line, format), &error))
+            Console::Err(error + QStringLiteral(" No further rows are logged."));
         next += std::chrono::milliseconds(interval);
         if (interval > 0)
             SleepUntil(next);

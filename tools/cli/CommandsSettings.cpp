@@ -13,6 +13,7 @@
 #include "params/SettingsFileReader.h"
 
 #include "base/KestaError.h"
+#include "link/BusProtocol.h"
 #include "link/LinkErrors.h"
 #include <QDir>
 #include <QFileInfo>
@@ -171,7 +172,8 @@ int CliCommands::ChangeId(const Arguments& args) {
     // Two devices on one tag would garble each other's answers: the new tag must be silent.
     bool taken = true;
     try {
-        session.App().Link().SendCommandAndGetResponse(static_cast<uint8_t>(newTag), 3, 0, 0);
+        session.App().Link().SendCommandAndGetResponse(static_cast<uint8_t>(newTag),
+                                                       BusProtocol::kStatus, 0, 0);
     } catch (const KestaError& e) {
         if (e.Number() == LinkErrors::errCannotOpenCommPort)
             throw session.Failure(e);

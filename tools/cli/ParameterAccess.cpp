@@ -4,90 +4,123 @@
 #include "core/EditValues.h"
 #include "core/ModelControls.h"
 #include "core/RecalledParameters.h"
+#include "params/ParameterTable.h"
 #include "sensitivity/ThresholdModule.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace {
 using Shape = ParameterAccess::Shape;
 using Needs = ParameterAccess::Needs;
 
-ParameterAccess Entry(const char* name, int address, EntryKind kind, int number,
-                      Needs needs = Needs::Always) {
-    return {QLatin1String(name), address, Shape::Entry, kind, number, {}, 0, needs};
-}
-ParameterAccess Choice(const char* name, int address, const QStringList& choices,
-                       Needs needs = Needs::Always) {
-    return {QLatin1String(name), address, Shape::Choice, EntryKind::Distance, 0, choices, 0, needs};
-}
-ParameterAccess Index(const char* name, int address, int32_t max, Needs needs = Needs::Always) {
-    return {QLatin1String(name), address, Shape::Index, EntryKind::Distance, 0, {}, max, needs};
-}
-ParameterAccess Number(const char* name, int address, int32_t max, Needs needs = Needs::Always) {
-    return {QLatin1String(name), address, Shape::Number, EntryKind::Distance, 0, {}, max, needs};
+using ParameterTable::At;
+using ParameterTable::BitAt;
+
+// The tool's names are the firmware names of the parameter table; so is the address.
+int AddressOf(const char* name) {
+    const ParameterTable::Row* row = ParameterTable::Find(name);
+    if (row == nullptr)
+        throw std::logic_error(std::string("kesta-cli names a parameter the table lacks: ") + name);
+    return row->address;
 }
 
-constexpr int kDigOutAddress = 88;
-constexpr int kDescriptionAddress = 41;
-constexpr int kHighestThresholdIndex = 19;
+ParameterAccess Entry(const char* name, EntryKind kind, int number, Needs needs = Needs::Always) {
+    return {QLatin1String(name), AddressOf(name), Shape::Entry, kind, number, {}, 0, needs};
+}
+ParameterAccess Choice(const char* name, const QStringList& choices, Needs needs = Needs::Always) {
+    return {QLatin1String(name),
+            AddressOf(name),
+            Shape::Choice,
+            EntryKind::Distance,
+            0,
+            choices,
+            0,
+            needs};
+}
+ParameterAccess Index(const char* name, int32_t max, Needs needs = Needs::Always) {
+    return {
+        QLatin1String(name), AddressOf(name), Shape::Index, EntryKind::Distance, 0, {}, max, needs};
+}
+ParameterAccess Number(const char* name, int32_t max, Needs needs = Needs::Always) {
+    return {QLatin1String(name),
+            AddressOf(name),
+            Shape::Number,
+            EntryKind::Distance,
+            0,
+            {},
+            max,
+            needs};
+}
+
+constexpr int kDigOutAddress = At("DigOut");
+constexpr int kHighestThresholdIndex = ParameterTable::kThresholdMax;
 constexpr int kHighestAveragingPower = 8;
 } // namespace
 
 const QList<ParameterAccess>& ParameterAccessTable::All() {
     using K = EntryKind;
     static const QList<ParameterAccess> table = {
-        Entry("Range1", 73, K::Distance, 1, Needs::Output),
-        Entry("Range2", 75, K::Distance, 2, Needs::Output),
-        Entry("MilliVolts1", 77, K::Output, 1, Needs::Output),
-        Entry("MilliVolts2", 79, K::Output, 2, Needs::Output),
-        Entry("LostEchoMilliVolts", 86, K::Output, 3, Needs::Output),
-        Choice("SwitchMode", 85, {QStringLiteral("Linear"), QStringLiteral("Switch")},
-               Needs::Output),
-        Entry("CloseSetpointDist", 81, K::Distance, 3, Needs::Output),
-        Entry("FarSetpointDist", 83, K::Distance, 4, Needs::Output),
-        Entry("Hysteresis", 90, K::Hysteresis, 0, Needs::Output),
-        Entry("UserSpecMaxRange", 98, K::Distance, 5, Needs::Output),
-        Number("DigOut", kDigOutAddress, 31),
-        Entry("PingInterval", 100, K::SampleRate, 0),
-        {QStringLiteral("AverageLen"), 91, Shape::Samples, K::Distance, 0, {}, 0, Needs::Always},
-        Choice("BoxcarAvg", 92, {QStringLiteral("Running"), QStringLiteral("Boxcar")}),
-        Entry("NoEchoTimeout", 93, K::NoEchoTimeout, 0),
-        Choice("SoftwareTriggerMode", 94,
+        Entry("Range1", K::Distance, 1, Needs::Output),
+        Entry("Range2", K::Distance, 2, Needs::Output),
+        Entry("MilliVolts1", K::Output, 1, Needs::Output),
+        Entry("MilliVolts2", K::Output, 2, Needs::Output),
+        Entry("LostEchoMilliVolts", K::Output, 3, Needs::Output),
+        Choice("SwitchMode", {QStringLiteral("Linear"), QStringLiteral("Switch")}, Needs::Output),
+        Entry("CloseSetpointDist", K::Distance, 3, Needs::Output),
+        Entry("FarSetpointDist", K::Distance, 4, Needs::Output),
+        Entry("Hysteresis", K::Hysteresis, 0, Needs::Output),
+        Entry("UserSpecMaxRange", K::Distance, 5, Needs::Output),
+        Number("DigOut", 31),
+        Entry("PingInterval", K::SampleRate, 0),
+        {QStringLiteral("AverageLen"),
+         At("AverageLen"),
+         Shape::Samples,
+         K::Distance,
+         0,
+         {},
+         0,
+         Needs::Always},
+        Choice("BoxcarAvg", {QStringLiteral("Running"), QStringLiteral("Boxcar")}),
+        Entry("NoEchoTimeout", K::NoEchoTimeout, 0),
+        Choice("SoftwareTriggerMode",
                {QStringLiteral("Free Running"), QStringLiteral("Software Trigger")}),
-        Entry("UserDescrip", kDescriptionAddress, K::Description, 0),
-        Choice("ManualTemperatureCompensation", 95,
+        Entry("UserDescrip", K::Description, 0),
+        Choice("ManualTemperatureCompensation",
                {QStringLiteral("Automatic"), QStringLiteral("Preset")}),
-        Entry("ManualTemperature", 96, K::ManualTemperature, 0),
-        Number("SelfHeatAdjDisabled", 24, 1),
-        Choice("Xmit10V", 121, {QStringLiteral("Normal Power"), QStringLiteral("High Power")},
+        Entry("ManualTemperature", K::ManualTemperature, 0),
+        Number("SelfHeatAdjDisabled", 1),
+        Choice("Xmit10V", {QStringLiteral("Normal Power"), QStringLiteral("High Power")},
                Needs::TransmitPower),
-        Choice("MasterSlave", 122,
+        Choice("MasterSlave",
                {QStringLiteral("Independent"), QStringLiteral("Master"), QStringLiteral("Slave")},
                Needs::MasterSlave),
-        Choice("LedOperation", 120,
+        Choice("LedOperation",
                {QStringLiteral("Mode 0"), QStringLiteral("Mode 1"), QStringLiteral("Mode 2"),
                 QStringLiteral("Mode 3")},
                Needs::Led),
-        Number("ECTC", 105, 1, Needs::CloseTargetCheck),
-        Index("LpThresh1", 30, kHighestThresholdIndex),
-        Index("LpThresh2", 31, kHighestThresholdIndex),
-        Index("LpThresh3", 32, kHighestThresholdIndex),
-        Index("LpThresh4", 33, kHighestThresholdIndex),
-        Entry("LpThresh2Time", 34, K::LpTime, 2),
-        Entry("LpThresh3Time", 36, K::LpTime, 3),
-        Entry("LpThresh4Time", 38, K::LpTime, 4),
-        Entry("GainSwitchUsecLp", 125, K::GainSwitchLp, 0, Needs::LongPingGain),
-        Entry("LockOutLp", 28, K::LockOutLp, 0, Needs::LongPingGain),
-        Index("SpThresh1", 11, kHighestThresholdIndex, Needs::ShortPing),
-        Index("SpThresh2", 12, kHighestThresholdIndex, Needs::ShortPing),
-        Index("SpThresh3", 13, kHighestThresholdIndex, Needs::ShortPing),
-        Index("SpThresh4", 14, kHighestThresholdIndex, Needs::ShortPing),
-        Entry("SpThresh2Time", 15, K::SpTime, 2, Needs::ShortPing),
-        Entry("SpThresh3Time", 17, K::SpTime, 3, Needs::ShortPing),
-        Entry("SpThresh4Time", 19, K::SpTime, 4, Needs::ShortPing),
-        Entry("GainSwitchUsecSp", 117, K::GainSwitchSp, 0, Needs::ShortPing),
-        Index("AlternateCrossovers", 108, 15, Needs::ShortPing),
-        Entry("LockoutSpTemp1", 8, K::LockoutSp, 1, Needs::ShortPing),
-        Entry("LockoutSpTemp2", 9, K::LockoutSp, 2, Needs::ShortPing),
-        Entry("LockoutSpTemp3", 10, K::LockoutSp, 3, Needs::ShortPing),
+        Number("ECTC", 1, Needs::CloseTargetCheck),
+        Index("LpThresh1", kHighestThresholdIndex),
+        Index("LpThresh2", kHighestThresholdIndex),
+        Index("LpThresh3", kHighestThresholdIndex),
+        Index("LpThresh4", kHighestThresholdIndex),
+        Entry("LpThresh2Time", K::LpTime, 2),
+        Entry("LpThresh3Time", K::LpTime, 3),
+        Entry("LpThresh4Time", K::LpTime, 4),
+        Entry("GainSwitchUsecLp", K::GainSwitchLp, 0, Needs::LongPingGain),
+        Entry("LockOutLp", K::LockOutLp, 0, Needs::LongPingGain),
+        Index("SpThresh1", kHighestThresholdIndex, Needs::ShortPing),
+        Index("SpThresh2", kHighestThresholdIndex, Needs::ShortPing),
+        Index("SpThresh3", kHighestThresholdIndex, Needs::ShortPing),
+        Index("SpThresh4", kHighestThresholdIndex, Needs::ShortPing),
+        Entry("SpThresh2Time", K::SpTime, 2, Needs::ShortPing),
+        Entry("SpThresh3Time", K::SpTime, 3, Needs::ShortPing),
+        Entry("SpThresh4Time", K::SpTime, 4, Needs::ShortPing),
+        Entry("GainSwitchUsecSp", K::GainSwitchSp, 0, Needs::ShortPing),
+        Index("AlternateCrossovers", 15, Needs::ShortPing),
+        Entry("LockoutSpTemp1", K::LockoutSp, 1, Needs::ShortPing),
+        Entry("LockoutSpTemp2", K::LockoutSp, 2, Needs::ShortPing),
+        Entry("LockoutSpTemp3", K::LockoutSp, 3, Needs::ShortPing),
     };
     return table;
 }
@@ -147,70 +180,70 @@ bool ParameterAccessTable::Has(const ParameterAccess& p, const SensorDependentVa
 
 int64_t ParameterAccessTable::Get(const ParameterAccess& p, const EditedParameters& v) {
     const int a = p.address;
-    if (a >= 8 && a <= 10)
-        return v.lockoutSpTemp[a - 8];
-    if (a >= 11 && a <= 14)
-        return v.spThresh[a - 11];
-    if (a == 15 || a == 17 || a == 19)
-        return v.spThreshTime[(a - 15) / 2];
-    if (a >= 30 && a <= 33)
-        return v.thresh[a - 30];
-    if (a == 34 || a == 36 || a == 38)
-        return v.threshTime[(a - 34) / 2];
+    if (a >= At("LockoutSpTemp1") && a <= At("LockoutSpTemp3"))
+        return v.lockoutSpTemp[a - At("LockoutSpTemp1")];
+    if (a >= At("SpThresh1") && a <= At("SpThresh4"))
+        return v.spThresh[a - At("SpThresh1")];
+    if (a == At("SpThresh2Time") || a == At("SpThresh3Time") || a == At("SpThresh4Time"))
+        return v.spThreshTime[(a - At("SpThresh2Time")) / 2];
+    if (a >= At("Thresh1") && a <= At("Thresh4"))
+        return v.thresh[a - At("Thresh1")];
+    if (a == At("Thresh2Time") || a == At("Thresh3Time") || a == At("Thresh4Time"))
+        return v.threshTime[(a - At("Thresh2Time")) / 2];
     switch (a) {
-    case 24:
+    case At("SelfHeatAdjDisabled"):
         return v.selfHeatAdjDisabled;
-    case 28:
+    case At("LockOutLp"):
         return v.lockOutLp;
-    case 73:
+    case At("Range1"):
         return v.range1;
-    case 75:
+    case At("Range2"):
         return v.range2;
-    case 77:
+    case At("mV_or_uA1"):
         return v.output1;
-    case 79:
+    case At("mV_or_uA2"):
         return v.output2;
-    case 81:
+    case At("CloseSetpointDist"):
         return v.closeSetpoint;
-    case 83:
+    case At("FarSetpointDist"):
         return v.farSetpoint;
-    case 85:
+    case At("SwitchMode"):
         return v.switchMode ? 1 : 0;
-    case 86:
+    case At("LostEchomV_or_uA"):
         return v.noEchoOutput;
     case kDigOutAddress:
         return v.digOuts;
-    case 90:
+    case At("Hysteresis"):
         return v.hysteresis;
-    case 91:
+    case At("AverageLen"):
         return v.averageLen;
-    case 92:
+    case At("BoxcarAvg"):
         return v.boxcarAvg ? 1 : 0;
-    case 93:
+    case At("NoEchoTimeout"):
         return v.noEchoTimeout;
-    case 94:
+    case At("SoftwareTriggerMode"):
         return v.softwareTriggerMode ? 1 : 0;
-    case 95:
+    case At("ManualTemperatureCompensation"):
         return v.manualTemperatureCompensation ? 1 : 0;
-    case 96:
+    case At("ManualTemperature"):
         return v.manualTemperature;
-    case 98:
+    case At("UserSpecMaxRange"):
         return v.userSpecMaxRange;
-    case 100:
+    case At("PingInterval"):
         return v.pingInterval;
-    case 105:
+    case At("EnhancedCloseTargetCheck"):
         return v.enhancedCloseTargetCheck ? 1 : 0;
-    case 108:
+    case At("AlternateCrossovers"):
         return v.alternateCrossovers;
-    case 117:
+    case At("GainSwitchUsecSp"):
         return v.gainSwitchUsecSp;
-    case 120:
+    case At("LedOperation"):
         return v.ledOperation;
-    case 121:
+    case At("Xmit10V"):
         return v.xmit10V;
-    case 122:
+    case At("MasterSlave"):
         return v.masterSlave;
-    case 125:
+    case At("GainSwitchUsecLp"):
         return v.gainSwitchUsecLp;
     default:
         return 0;

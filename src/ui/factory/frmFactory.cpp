@@ -6,6 +6,7 @@
 #include "core/RawEepromWrite.h"
 #include "core/ThresholdSweep.h"
 #include "core/UserSelections.h"
+#include "params/ParameterTable.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 #include "ui/main/frmMain.h"
@@ -86,7 +87,7 @@ frmFactory::~frmFactory() = default;
 void frmFactory::FormLoad(Sensor& s) {
     try {
         const QString tag = QString::number(m_idTag);
-        const int32_t manufacturing = s.ReadEE4Bytes(110);
+        const int32_t manufacturing = s.ReadEE4Bytes(ParameterTable::At("ManufacturingNumber"));
         if (ValidManufacturingNumber(manufacturing)) {
             lblManufacturingNumber->setText(QStringLiteral("Manufacturing Number for ID Tag ") +
                                             tag + QStringLiteral(" = ") +

@@ -5,6 +5,7 @@
 #include "core/LockoutConversion.h"
 #include "core/Maintenance.h"
 #include "core/RawEepromWrite.h"
+#include "params/ParameterTable.h"
 #include "sensor/Sensor.h"
 #include "ui/factory/frmFactory.h"
 #include "ui/main/frmMain.h"
@@ -14,7 +15,7 @@
 #include <QRadioButton>
 
 namespace {
-constexpr int kLockoutEnableTemperatureAddress = 107;
+constexpr int kLockoutEnableTemperatureAddress = ParameterTable::At("LockoutEnableTemperature");
 // The sensor needs a moment after a write before it restarts, and after the restart before it
 // answers reads.
 constexpr int kSettleMs = 125;

@@ -6,6 +6,7 @@
 #include "core/FactoryCrowbar.h"
 #include "core/Maintenance.h"
 #include "core/RawEepromWrite.h"
+#include "params/ParameterTable.h"
 #include "sensor/EepromField.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
@@ -17,8 +18,8 @@
 
 namespace {
 constexpr int kManyFirst = 200;
-constexpr int kPlusAddress = 239;
-constexpr int kSerialNumberAddress = 1;
+constexpr int kPlusAddress = ParameterTable::kPlusMarkerAddress;
+constexpr int kSerialNumberAddress = ParameterTable::At("SerNum");
 } // namespace
 
 void frmFactory::ReadOne(Sensor& s) {
@@ -169,7 +170,7 @@ void frmFactory::ProgramSerialNumber() {
 void frmFactory::ChangePlus(bool on) {
     RoutineLog log("frmFactory.chkPlus_Click");
     txtWriteEEAdr->setText(QString::number(kPlusAddress));
-    txtWriteEEdata->setText(on ? QStringLiteral("254") : QStringLiteral("255"));
+    txtWriteEEdata->setText(QString::number(on ? ParameterTable::kPlusMarker : 255));
     SensorJob(QStringLiteral("Plus"), [this, on](Sensor& s) {
         if (!WriteRaw(s, txtWriteEEAdr, txtWriteEEdata, 1)) {
             const QSignalBlocker block(chkPlus);

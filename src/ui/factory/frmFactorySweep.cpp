@@ -8,6 +8,7 @@
 #include "core/ScopeBlockAddress.h"
 #include "core/ThresholdSweep.h"
 #include "core/UserSelections.h"
+#include "link/BusProtocol.h"
 #include "link/SensorCommunication.h"
 #include "sensor/Sensor.h"
 #include "ui/factory/frmFactory.h"
@@ -171,7 +172,7 @@ void frmFactory::GetScopePlot() {
         int reading = blocks;
         if (SensorCommunication::AcousticTransfer(s.ModelFreq(), s.LowVoltage(), &whole,
                                                   &timeoutMs))
-            reading = std::min(blocks, whole / SensorCommunication::kAcousticBlockBytes);
+            reading = std::min(blocks, whole / BusProtocol::kWaveformBlockBytes);
         // Captured as the viewer does: with other sensors on the bus, they are silenced first.
         const std::vector<uint8_t> bytes =
             CaptureOnlineBlocks(s, m_main.App().Found().size() > 1, s.ModelFreq(), shortPing,

@@ -8,6 +8,7 @@
 #include "core/ModelControls.h"
 #include "core/ShownSensitivity.h"
 #include "core/UserSelections.h"
+#include "params/ParameterTable.h"
 #include "sensitivity/SensitivityModule.h"
 #include "sensor/TemperatureConversion.h"
 #include "ui/main/MessageList.h"
@@ -25,6 +26,9 @@
 #include <cmath>
 
 namespace {
+using ParameterTable::At;
+using ParameterTable::BitAt;
+
 int32_t ListValue(const QComboBox* c) {
     const QVariant v = c->currentData();
     return v.isValid() ? v.toInt() : std::max(0, c->currentIndex());
@@ -177,106 +181,106 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
             ShowTicks(e, ticks, MsecText(ticks, freq));
     };
     switch (address) {
-    case 8:
-    case 9:
-    case 10: {
+    case At("LockoutSpTemp1"):
+    case At("LockoutSpTemp2"):
+    case At("LockoutSpTemp3"): {
         QLineEdit* boxes[3] = {w.txtSpLockoutTemp1, w.txtSpLockoutTemp2, w.txtSpLockoutTemp3};
-        boxes[address - 8]->setText(QString::number(n * 10));
+        boxes[address - At("LockoutSpTemp1")]->setText(QString::number(n * 10));
         break;
     }
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-        SelectValue(w.cboSpThresh[address - 11], n);
+    case At("SpThresh1"):
+    case At("SpThresh2"):
+    case At("SpThresh3"):
+    case At("SpThresh4"):
+        SelectValue(w.cboSpThresh[address - At("SpThresh1")], n);
         break;
-    case 15:
+    case At("SpThresh2Time"):
         time(w.txtSpThresh2Time, n);
         break;
-    case 17:
+    case At("SpThresh3Time"):
         time(w.txtSpThresh3Time, n);
         break;
-    case 19:
+    case At("SpThresh4Time"):
         time(w.txtSpThresh4Time, n);
         break;
-    case 24:
+    case At("SelfHeatAdjDisabled"):
         w.chkSelfHeatCorr->setChecked(n == 0);
         break;
-    case 28:
+    case At("LockOutLp"):
         if (KnownFrequency(freq))
             ShowTicks(w.txtLpLockout, n,
                       QString::number(std::lround(OndoModule::Timer1UnitsToUSec(n, freq))));
         break;
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-        SelectValue(w.cboLpThresh[address - 30], n);
+    case At("Thresh1"):
+    case At("Thresh2"):
+    case At("Thresh3"):
+    case At("Thresh4"):
+        SelectValue(w.cboLpThresh[address - At("Thresh1")], n);
         break;
-    case 34:
+    case At("Thresh2Time"):
         time(w.txtLpThresh2Time, n);
         break;
-    case 36:
+    case At("Thresh3Time"):
         time(w.txtLpThresh3Time, n);
         break;
-    case 38:
+    case At("Thresh4Time"):
         time(w.txtLpThresh4Time, n);
         break;
-    case 41:
+    case At("UserDescription"):
         w.txtUserDescription->setText(value.isText ? value.text : QString::number(n));
         break;
-    case 73:
+    case At("Range1"):
         SetDistance(w.txtRange1, n);
         break;
-    case 75:
+    case At("Range2"):
         SetDistance(w.txtRange2, n);
         break;
-    case 77:
+    case At("mV_or_uA1"):
         ShowKeptValue(w.txtVoltsOrMilliamps1, n, output(n));
         break;
-    case 79:
+    case At("mV_or_uA2"):
         ShowKeptValue(w.txtVoltsOrMilliamps2, n, output(n));
         break;
-    case 81:
+    case At("CloseSetpointDist"):
         SetDistance(w.txtCloseSetpoint, n);
         break;
-    case 83:
+    case At("FarSetpointDist"):
         SetDistance(w.txtFarSetPoint, n);
         break;
-    case 85: {
+    case At("SwitchMode"): {
         QRadioButton* mode = n & 1 ? w.opSwitchMode : w.opLinearMode;
         mode->setChecked(true);
         if (n > 1)
             lowestBit(mode->text().remove(QLatin1Char('&')));
         break;
     }
-    case 86:
+    case At("LostEchomV_or_uA"):
         ShowKeptValue(w.txtVorIforNoEcho, n, output(n));
         break;
-    case 90:
+    case At("Hysteresis"):
         w.txtHysteresis->setText(QString::number(std::abs(n)));
         break;
-    case 91:
+    case At("AverageLen"):
         SelectValue(w.cboAverageLength, n & 15);
         if (n > 15)
             NoteUnshownRecall(address, n, QStringLiteral("its low four bits"),
                               w.cboAverageLength->currentText() + QStringLiteral(" samples"));
         break;
-    case 92:
+    case At("BoxcarAvg"):
         SelectValue(w.cboAverageType, n & 1);
         if (n > 1)
             lowestBit(w.cboAverageType->currentText());
         break;
-    case 93:
+    case At("NoEchoTimeout"):
         w.txtNoEchoTimeout->setText(QString::number(n));
         ShowNoEchoTime();
         break;
-    case 94:
+    case At("SoftwareTriggerMode"):
         SelectValue(w.cboTriggerMode, n & 1);
         if (n > 1)
             lowestBit(w.cboTriggerMode->currentText());
         break;
-    case 95: {
+    case At("ManualTemperatureCompensation"): {
         QRadioButton* compensation = n & 1 ? w.opPresetTemperature : w.opAutomaticTemperature;
         compensation->setChecked(true);
         if (n > 1)
@@ -284,54 +288,54 @@ void ParameterEditor::ApplyRecalledValue(int address, const SettingValue& value)
                             : QStringLiteral("automatic temperature compensation"));
         break;
     }
-    case 96:
+    case At("ManualTemperature"):
         w.txtManualTemperature->setText(w.TemperatureText(n));
         break;
-    case 98:
+    case At("UserSpecMaxRange"):
         SetDistance(w.txtUserSpecMaxRange, n);
         break;
-    case 100:
+    case At("PingInterval"):
         ShowTicks(w.txtSampleRate, n,
                   DisplayTables::FormatNumber(EditValues::SampleRate(n, w.m_record.nSecPerT1Tick),
                                               QStringLiteral("##0.00")));
         ShowNoEchoTime();
         break;
-    case 105:
+    case At("EnhancedCloseTargetCheck"):
         w.chkECTC->setChecked(n == 1);
         break;
-    case 108:
+    case At("AlternateCrossovers"):
         SelectValue(w.cboAlternateCrossovers, n);
         break;
-    case 117:
+    case At("GainSwitchUsecSp"):
         w.txtGainSwitchUsecSp->setText(QString::number(n));
         break;
-    case 120:
+    case At("LedOperation"):
         SelectValue(w.cboLedOperation, n);
         break;
-    case 121:
+    case At("Xmit10V"):
         SelectValue(w.cboTransmitPower, n & 1);
         if (n > 1)
             lowestBit(w.cboTransmitPower->currentText());
         break;
-    case 122:
+    case At("MasterSlave"):
         SelectValue(w.cboMasterSlave, n);
         break;
-    case 125:
+    case At("GainSwitchUsecLp"):
         w.txtGainSwitchUsecLp->setText(QString::number(n));
         break;
-    case 257:
+    case BitAt("SwitchModeNoEchoOutput"):
         w.cboNoEcho->setCurrentIndex(n ? 1 : 0);
         break;
-    case 258:
+    case BitAt(">FarSetpoint"):
         w.cboGTFS->setCurrentIndex(n ? 1 : 0);
         break;
-    case 259:
+    case BitAt("MidZone"):
         w.cboMidZone->setCurrentIndex(EditValues::MidZonePosition(n));
         break;
-    case 260:
+    case BitAt("<CloseSetpoint"):
         w.cboLTCS->setCurrentIndex(n ? 1 : 0);
         break;
-    case 261:
+    case BitAt("ManualBlanking"):
         w.chkManualBlanking->setChecked(n != 0);
         break;
     default:
@@ -363,31 +367,31 @@ void ParameterEditor::ShowDefaults() {
     SettingValue description;
     description.isText = true;
     description.text = d.userDescription;
-    ApplyRecalledValue(41, description);
-    put(24, d.selfHeatAdjDisabled);
-    put(73, d.range1);
-    put(75, d.range2);
-    put(77, d.output1);
-    put(79, d.output2);
-    put(81, d.closeSetpoint);
-    put(83, d.farSetpoint);
-    put(85, d.outputMode == 1 ? 1 : 0);
-    put(86, d.noEchoOutput);
-    put(257, m_defaults.noEchoState);
-    put(258, m_defaults.farState);
-    put(259, m_defaults.midZone);
-    put(260, m_defaults.closeState);
-    put(90, d.hysteresis);
+    ApplyRecalledValue(At("UserDescription"), description);
+    put(At("SelfHeatAdjDisabled"), d.selfHeatAdjDisabled);
+    put(At("Range1"), d.range1);
+    put(At("Range2"), d.range2);
+    put(At("mV_or_uA1"), d.output1);
+    put(At("mV_or_uA2"), d.output2);
+    put(At("CloseSetpointDist"), d.closeSetpoint);
+    put(At("FarSetpointDist"), d.farSetpoint);
+    put(At("SwitchMode"), d.outputMode == 1 ? 1 : 0);
+    put(At("LostEchomV_or_uA"), d.noEchoOutput);
+    put(BitAt("SwitchModeNoEchoOutput"), m_defaults.noEchoState);
+    put(BitAt(">FarSetpoint"), m_defaults.farState);
+    put(BitAt("MidZone"), m_defaults.midZone);
+    put(BitAt("<CloseSetpoint"), m_defaults.closeState);
+    put(At("Hysteresis"), d.hysteresis);
     w.cboAverageLength->setCurrentIndex(d.averageLength);
     w.cboAverageType->setCurrentIndex(d.averageType);
-    put(93, d.noEchoTimeout);
+    put(At("NoEchoTimeout"), d.noEchoTimeout);
     w.cboTriggerMode->setCurrentIndex(d.triggerMode);
-    put(95, d.temperatureCompensation);
-    put(96, d.manualTemperature);
-    put(98, d.userMaxRange);
-    put(100, d.pingInterval);
+    put(At("ManualTemperatureCompensation"), d.temperatureCompensation);
+    put(At("ManualTemperature"), d.manualTemperature);
+    put(At("UserSpecMaxRange"), d.userMaxRange);
+    put(At("PingInterval"), d.pingInterval);
     if (ModelControlsFor(w.m_record).closeTargetCheck)
-        put(105, d.minRangeEnabled);
+        put(At("EnhancedCloseTargetCheck"), d.minRangeEnabled);
 }
 
 void ParameterEditor::SensitivityChosen(int index) {

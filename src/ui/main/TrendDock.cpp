@@ -118,7 +118,7 @@ TrendDock::TrendDock(frmMain& window)
 
 void TrendDock::Polled(const PolledReading& reading) {
     const qint64 now = m_clock.elapsed();
-    Point p{now, reading.idTag, reading.detected, reading.range, 0, false};
+    Point p{now, reading.idTag, reading.status.targetDetected, reading.status.range, 0, false};
     p.outputKnown = OutputNumber(reading.outputText, &p.output);
     m_outputUnit = reading.outputText.isEmpty() ? QString() : reading.outputUnit;
     m_points.push_back(p);

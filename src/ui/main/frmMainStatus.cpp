@@ -139,8 +139,9 @@ void frmMain::ShowStatus(Sensor& s) {
     lblTargStren->setText(QString::number(s.TargetStrength(false)));
     m_currentTemperature = s.Temperature(false);
     DisplaySensorTemperature();
+    int32_t errors = 0;
     if (s.ErrorActive(false)) {
-        const int errors = s.Errors();
+        errors = s.Errors();
         chkEEReplacementErr->setChecked(errors & 1);
         chkBrownOutErr->setChecked(errors & 2);
         chkTemperatureErr->setChecked(errors & 4);
@@ -157,15 +158,16 @@ void frmMain::ShowStatus(Sensor& s) {
     PolledReading polled;
     polled.time = QDateTime::currentDateTime();
     polled.idTag = s.IDTag();
-    polled.detected = target;
-    polled.range = m_currentDistance;
-    polled.temperatureCount = m_currentTemperature;
+    polled.status.targetDetected = target;
+    polled.status.range = m_currentDistance;
+    polled.status.temperature = m_currentTemperature;
+    polled.status.targetStrength = s.TargetStrength(false);
+    polled.status.switchOutput = s.SwitchModeOutput(false);
+    polled.status.errorActive = s.ErrorActive(false);
+    polled.status.errors = errors;
     polled.lowVoltage = m_record.LowVoltage;
-    polled.strength = s.TargetStrength(false);
     polled.outputText = m_record.CommOnlyOutput ? QString() : lblOutputValue->text();
     polled.outputUnit = m_record.CurrentOutput ? QStringLiteral("mA") : QStringLiteral("V");
-    polled.switchOn = s.SwitchModeOutput(false);
-    polled.error = s.ErrorActive(false);
     emit statusPolled(polled);
 }
 
