@@ -141,7 +141,11 @@ void NetworkSerialPort::Pump(int milliseconds) {
         return;
     }
     QByteArray replies;
-    m_telnet.Feed(wire, &m_input, &replies);
+    // The server answers each purge at once and its next data soon after; left unacknowledged,
+    // that data would wait for the system's delayed acknowledgement (tens of milliseconds) before
+    // the server may send it. Anything sent back acknowledges at once.
+    if (m_telnet.Feed(wire, &m_input, &replies) && replies.isEmpty())
+        replies = TelnetCodec::NoOperation();
     if (!replies.isEmpty()) {
         m_socket.write(replies);
         m_socket.flush();

@@ -102,9 +102,18 @@ void TelnetCodec::Negotiate(uint8_t verb, uint8_t option, QByteArray* replies) {
     }
 }
 
-void TelnetCodec::Feed(const QByteArray& wire, QByteArray* data, QByteArray* replies) {
+QByteArray TelnetCodec::NoOperation() {
+    QByteArray c;
+    c.append(static_cast<char>(kIac));
+    c.append(static_cast<char>(kNop));
+    return c;
+}
+
+bool TelnetCodec::Feed(const QByteArray& wire, QByteArray* data, QByteArray* replies) {
+    bool command = false;
     for (char c : wire) {
         const auto b = static_cast<uint8_t>(c);
+        command = command || m_state != State::Data || b == kIac;
         switch (m_state) {
         case State::Data:
             if (b == kIac)
@@ -139,4 +148,5 @@ void TelnetCodec::Feed(const QByteArray& wire, QByteArray* data, QByteArray* rep
             break;
         }
     }
+    return command;
 }

@@ -16,6 +16,7 @@ public:
     static constexpr uint8_t kWill = 251;
     static constexpr uint8_t kSb = 250;
     static constexpr uint8_t kSe = 240;
+    static constexpr uint8_t kNop = 241;
     static constexpr uint8_t kBinary = 0;
     static constexpr uint8_t kSuppressGoAhead = 3;
     static constexpr uint8_t kComPort = 44;
@@ -44,8 +45,11 @@ public:
     static QByteArray PurgeReceived();
 
     // Takes bytes from the wire: appends the data bytes among them to *data and the answers the
-    // negotiation needs to *replies. Commands may be split anywhere between calls.
-    void Feed(const QByteArray& wire, QByteArray* data, QByteArray* replies);
+    // negotiation needs to *replies. Commands may be split anywhere between calls. True when the
+    // bytes held a command (anything but data).
+    bool Feed(const QByteArray& wire, QByteArray* data, QByteArray* replies);
+    // A command that means nothing: sent back at once, it acknowledges what the server sent.
+    static QByteArray NoOperation();
 
 private:
     enum class State { Data, Iac, Option, Sub, SubIac };
