@@ -10,4 +10,6 @@ bool UiStall();
 bool Cli();
 bool Waveform();
 bool CeTest();
+// The eeprom and search jobs through ser2net against the same simulator directly.
+bool Network();
 } // namespace Bench

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
-    // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform, cetest);
+    // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform, cetest,
+    // net);
     // none runs all. Options ("--cetest-seconds N") belong to their bench.
     QStringList picked;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, bool (*)()> benches[] = {
         {"eeprom", Bench::Eeprom256Read}, {"search", Bench::Search}, {"poll", Bench::Poll},
         {"ui", Bench::UiStall},           {"cli", Bench::Cli},       {"waveform", Bench::Waveform},
-        {"cetest", Bench::CeTest},
+        {"cetest", Bench::CeTest},        {"net", Bench::Network},
     };
     bool ok = true;
     for (const auto& bench : benches) {

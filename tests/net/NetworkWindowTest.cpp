@@ -185,7 +185,8 @@ TEST_F(NetworkWindow, ThePortDialogSavesANetworkPortAndOpensIt) {
                    w.App().Link().PortNumber() == 9;
         },
         20000))
-        << Messages().join('\n').toStdString();
+        << Messages().join('\n').toStdString()
+        << (prompter.asked.isEmpty() ? std::string() : prompter.asked.last().text.toStdString());
 }
 
 TEST_F(NetworkWindow, ARefusedPortSaysSoNamingTheHostAndTheOldPortStays) {
