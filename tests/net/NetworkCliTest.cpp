@@ -24,6 +24,11 @@ public:
         // Port 1 is the pseudo-terminal itself, which ser2net holds: nothing may use it now.
         qunsetenv("KESTA_PORT_1");
     }
+    // One kesta-cli run after another, each with a connection of its own.
+    Result RunNet(const QStringList& args) {
+        EXPECT_TRUE(server.WaitDeviceFree());
+        return Run(args);
+    }
     QString Url() const { return GetParam() == Mode::Raw ? server.RawUrl() : server.TelnetUrl(); }
     void TearDown() override {
         server.Stop();
@@ -35,18 +40,18 @@ public:
 TEST_P(CliNetwork, SearchStatusReadWriteAndCaptureByDevice) {
     StartServer();
     const QStringList device = {"--device", Url()};
-    const Result search = Run(QStringList{"search"} + device);
+    const Result search = RunNet(QStringList{"search"} + device);
     ASSERT_EQ(search.code, 0) << Show(search);
     EXPECT_TRUE(
         search.out.contains(QRegularExpression("^ 1  ", QRegularExpression::MultilineOption)))
         << Show(search);
 
     const Result status =
-        Run(QStringList{"status", "--id", "1", "--json", "--units", "cm"} + device);
+        RunNet(QStringList{"status", "--id", "1", "--json", "--units", "cm"} + device);
     ASSERT_EQ(status.code, 0) << Show(status);
     EXPECT_TRUE(status.out.contains("\"distance\"")) << Show(status);
 
-    const Result write = Run(QStringList{"write", "--id", "1", "Hysteresis=7"} + device);
+    const Result write = RunNet(QStringList{"write", "--id", "1", "Hysteresis=7"} + device);
     ASSERT_EQ(write.code, 0) << Show(write);
     EXPECT_EQ(sim->Eeprom(1)[90], 7);
     // All 256 bytes as the sensor holds them, bytes of 255 among them.
@@ -54,7 +59,7 @@ TEST_P(CliNetwork, SearchStatusReadWriteAndCaptureByDevice) {
     sim->SetEepromByte(1, 42, 255);
     QTemporaryDir dir;
     const QString raw = dir.filePath("eeprom.bin");
-    const Result dump = Run(QStringList{"dump", "--id", "1", "--raw", "--out", raw} + device);
+    const Result dump = RunNet(QStringList{"dump", "--id", "1", "--raw", "--out", raw} + device);
     ASSERT_EQ(dump.code, 0) << Show(dump);
     QFile f(raw);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -62,7 +67,7 @@ TEST_P(CliNetwork, SearchStatusReadWriteAndCaptureByDevice) {
     EXPECT_EQ(f.readAll(), QByteArray(reinterpret_cast<const char*>(held.data()), 256));
 
     const QString plot = dir.filePath("net.plot");
-    const Result capture = Run(QStringList{"capture", "--id", "1", "--out", plot} + device);
+    const Result capture = RunNet(QStringList{"capture", "--id", "1", "--out", plot} + device);
     ASSERT_EQ(capture.code, 0) << Show(capture);
     EXPECT_TRUE(QFileInfo(plot).size() > 1680) << "the whole 95 kHz waveform is in the file";
 }
@@ -75,16 +80,16 @@ TEST_P(CliNetwork, AStoredNetworkPortIsListedAndUsedByNumber) {
         s.setValue(QStringLiteral("Ports/13"),
                    QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::FreePort()));
     }
-    const Result ports = Run({"ports", "--json"});
+    const Result ports = RunNet({"ports", "--json"});
     ASSERT_EQ(ports.code, 0) << Show(ports);
     EXPECT_TRUE(ports.out.contains(
         QStringLiteral(R"({"device":"%1","openable":true,"port":12})").arg(Url())))
         << Show(ports);
     EXPECT_TRUE(ports.out.contains(QRegularExpression(R"("openable":false,"port":13)")))
         << Show(ports);
-    const Result search = Run({"search", "--port", "12"});
+    const Result search = RunNet({"search", "--port", "12"});
     EXPECT_EQ(search.code, 0) << Show(search);
-    const Result refused = Run({"search", "--port", "13"});
+    const Result refused = RunNet({"search", "--port", "13"});
     EXPECT_EQ(refused.code, 3) << Show(refused);
     EXPECT_TRUE(refused.err.contains("127.0.0.1:")) << Show(refused);
     EXPECT_TRUE(refused.err.contains("connection refused")) << Show(refused);

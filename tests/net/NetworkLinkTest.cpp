@@ -134,6 +134,7 @@ TEST(NetworkDelay, FarAwayReadsFailHonestlyWithoutAllowanceAndWorkWithIt) {
     ASSERT_NE(bridge.Start(), 0);
     for (int allowance : {0, 200}) {
         SCOPED_TRACE(allowance);
+        ASSERT_TRUE(server.WaitDeviceFree());
         qputenv("KESTA_PORT_64",
                 (bridge.Url(QStringLiteral("tcp")) + QStringLiteral("?allowance=%1").arg(allowance))
                     .toLocal8Bit());

@@ -178,6 +178,7 @@ TEST_F(NetworkWindow, ThePortDialogSavesANetworkPortAndOpensIt) {
     box.txtNetHost->setText(QStringLiteral("127.0.0.1"));
     box.cmdNetSave->click();
     dialog.txtCommPortNumber->setText(QStringLiteral("9"));
+    ASSERT_TRUE(server.WaitDeviceFree()) << "after the measuring connection";
     dialog.cmdOk->click();
     EXPECT_TRUE(WaitUntil(
         [&] {

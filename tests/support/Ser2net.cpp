@@ -1,7 +1,9 @@
 #include "support/Ser2net.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -32,7 +34,26 @@ bool Ser2net::Listens(quint16 port) {
     return false;
 }
 
+bool Ser2net::WaitDeviceFree() const {
+    if (!m_process)
+        return true;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process->processId());
+    const QString device = QFileInfo(m_device).canonicalFilePath();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        bool held = false;
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            held = held || fd.symLinkTarget() == device;
+        if (!held)
+            return true;
+        QThread::msleep(2);
+    }
+    return false;
+}
+
 bool Ser2net::Start(const QString& device, QString* error) {
+    m_device = device;
     m_rawPort = FreePort();
     m_telnetPort = FreePort();
     while (m_telnetPort == m_rawPort)

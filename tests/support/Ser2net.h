@@ -19,6 +19,11 @@ public:
     QString RawUrl() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_rawPort); }
     QString TelnetUrl() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_telnetPort); }
 
+    // Waits (5 s at most) until ser2net holds the device no more. ser2net lets go of the device
+    // some time after its client has gone and refuses a connection that comes meanwhile ("Port's
+    // device already in use"), so a test that connects again right away waits for this first.
+    bool WaitDeviceFree() const;
+
     // A loopback port that nothing listens on at the moment of asking.
     static quint16 FreePort();
     // True when something listens on the loopback port (without connecting to it).
@@ -29,4 +34,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_rawPort = 0;
     quint16 m_telnetPort = 0;
+    QString m_device;
 };
