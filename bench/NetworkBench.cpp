@@ -103,10 +103,14 @@ bool Bench::Network() {
     // Local first: ser2net opens the device only while a client is connected.
     const double localEeprom = TimeEeprom256(kLocalPort);
     const double localSearch = TimeSearch(kLocalPort);
-    const double rawEeprom = TimeEeprom256(kRawPort);
-    const double rawSearch = TimeSearch(kRawPort);
-    const double telnetEeprom = TimeEeprom256(kTelnetPort);
-    const double telnetSearch = TimeSearch(kTelnetPort);
+    // ser2net refuses a connection that comes while it still lets go of the device.
+    auto through = [&server](const std::function<double(int)>& job, int port) {
+        return server.WaitDeviceFree() ? job(port) : -1.0;
+    };
+    const double rawEeprom = through(TimeEeprom256, kRawPort);
+    const double rawSearch = through(TimeSearch, kRawPort);
+    const double telnetEeprom = through(TimeEeprom256, kTelnetPort);
+    const double telnetSearch = through(TimeSearch, kTelnetPort);
     std::printf("net_eeprom256_local_ms: %.1f\n", localEeprom);
     std::printf("net_eeprom256_ms: %.1f\n", rawEeprom);
     PrintRatio("net_eeprom256_ratio_to_local", localEeprom, rawEeprom);

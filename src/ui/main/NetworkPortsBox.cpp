@@ -41,13 +41,17 @@ NetworkPortsBox::NetworkPortsBox(MainWindowHooks& hooks, QWidget* parent)
     grdNetworkPorts = new QTableWidget(0, 5, this);
     grdNetworkPorts->setObjectName(QStringLiteral("grdNetworkPorts"));
     grdNetworkPorts->setHorizontalHeaderLabels(
-        {tr("Port"), tr("Host"), tr("TCP Port"), tr("Mode"), tr("Allowance (ms)")});
+        {tr("Port"), tr("Host"), tr("TCP Port"), tr("Mode"), tr("Allowance ms")});
     grdNetworkPorts->verticalHeader()->hide();
     grdNetworkPorts->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdNetworkPorts->setSelectionMode(QAbstractItemView::SingleSelection);
     grdNetworkPorts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdNetworkPorts->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdNetworkPorts->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    grdNetworkPorts->setMinimumHeight(90);
+    grdNetworkPorts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdNetworkPorts->setWordWrap(false);
+    grdNetworkPorts->setMinimumSize(460, 80);
+    grdNetworkPorts->setMaximumHeight(120);
 
     txtNetPortNumber =
         DigitBox(this, "txtNetPortNumber", tr("The port number the bus is known by"));
@@ -119,13 +123,11 @@ void NetworkPortsBox::Fill() {
         const std::optional<NetworkAddress> a = NetworkPorts::AddressOf(n);
         const int row = grdNetworkPorts->rowCount();
         grdNetworkPorts->insertRow(row);
-        const QStringList cells = {QString::number(n), a ? a->host : tr("(not usable)"),
-                                   a ? QString::number(a->port) : QString(),
-                                   a ? (a->mode == NetworkAddress::Mode::Raw
-                                            ? cboNetMode->itemText(0)
-                                            : cboNetMode->itemText(1))
-                                     : QString(),
-                                   a ? QString::number(a->allowanceMs) : QString()};
+        const QStringList cells = {
+            QString::number(n), a ? a->host : tr("(not usable)"),
+            a ? QString::number(a->port) : QString(),
+            a ? (a->mode == NetworkAddress::Mode::Raw ? tr("Raw") : tr("RFC 2217")) : QString(),
+            a ? QString::number(a->allowanceMs) : QString()};
         for (int c = 0; c < cells.size(); ++c)
             grdNetworkPorts->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
