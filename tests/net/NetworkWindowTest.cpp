@@ -147,7 +147,8 @@ TEST_F(NetworkWindow, TwentyMillisecondsAwayEachWayWorksWithTheAllowance) {
 }
 
 TEST_F(NetworkWindow, ThePortDialogSavesANetworkPortAndOpensIt) {
-    frmMain& w = OpenThrough([](Ser2net& s) { return s.RawUrl(); });
+    // The window starts on the bus's own device, as before a device server was set up.
+    frmMain& w = OpenThrough([this](Ser2net&) { return sim->DevicePath(); });
     frmCommPortSelection dialog(w, &w);
     NetworkPortsBox& box = *dialog.fraNetworkPorts;
     // Port 1 comes from the environment; the new entry goes to the settings store.
@@ -163,7 +164,12 @@ TEST_F(NetworkWindow, ThePortDialogSavesANetworkPortAndOpensIt) {
         QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.TelnetPort())))
         << PortTable::DevicePath(9).toStdString();
     EXPECT_EQ(dialog.txtCommPortNumber->text(), "9") << "the saved entry is the one to open";
-    EXPECT_EQ(box.grdNetworkPorts->rowCount(), 2);
+    // Listed (beside whatever network ports the environment names), port 1 not: it is local.
+    QStringList listed;
+    for (int row = 0; row < box.grdNetworkPorts->rowCount(); ++row)
+        listed << box.grdNetworkPorts->item(row, 0)->text();
+    EXPECT_TRUE(listed.contains("9")) << listed.join(' ').toStdString();
+    EXPECT_FALSE(listed.contains("1")) << listed.join(' ').toStdString();
 
     // A host that is not one is refused and nothing is stored.
     box.txtNetPortNumber->setText(QStringLiteral("10"));
