@@ -12,4 +12,6 @@ bool Waveform();
 bool CeTest();
 bool Fleet();
 bool Gateway();
+// The eeprom and search jobs through ser2net against the same simulator directly.
+bool Network();
 } // namespace Bench

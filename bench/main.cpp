@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Kesta"));
     QApplication::setApplicationName(QStringLiteral("Kesta"));
     // Names on the command line pick benches (eeprom, search, poll, ui, cli, waveform, cetest,
-    // fleet, gateway);
+    // fleet, gateway, net);
     // none runs all. Options ("--cetest-seconds N") belong to their bench.
     QStringList picked;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         {"eeprom", Bench::Eeprom256Read}, {"search", Bench::Search}, {"poll", Bench::Poll},
         {"ui", Bench::UiStall},           {"cli", Bench::Cli},       {"waveform", Bench::Waveform},
         {"cetest", Bench::CeTest},        {"fleet", Bench::Fleet},   {"gateway", Bench::Gateway},
+        {"net", Bench::Network},
     };
     bool ok = true;
     for (const auto& bench : benches) {

@@ -1,5 +1,8 @@
 #include "link/PortTable.h"
 
+#include "link/NetworkAddress.h"
+#include "link/NetworkSerialPort.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -119,6 +122,8 @@ bool PortTable::COMAvailable(int number) {
     const QString path = DevicePath(number);
     if (path.isEmpty())
         return false;
+    if (NetworkAddress::LooksLikeOne(path))
+        return NetworkSerialPort::Reachable(number);
 #ifdef Q_OS_WIN
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), 0,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -139,6 +144,9 @@ bool PortTable::DevicePresent(int number) {
     const QString path = DevicePath(number);
     if (path.isEmpty())
         return false;
+    // A network port's "device" is its connection while open, else a server that accepts.
+    if (NetworkAddress::LooksLikeOne(path))
+        return NetworkSerialPort::Reachable(number);
 #ifdef Q_OS_WIN
     // COM ports have no file to look for; the system's list names those whose device is there.
     const QString name = QStringLiteral("COM%1").arg(number);

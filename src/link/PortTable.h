@@ -9,11 +9,13 @@
 // keeping it from then on (stored in "Ports"), as Windows does with USB converters.
 namespace PortTable {
 QString DevicePath(int number);
-// True when the port's device exists and can be opened now (it is opened and closed at once).
+// True when the port's device exists and can be opened now (it is opened and closed at once); for
+// a network port, when its server accepts a connection.
 bool COMAvailable(int number);
 // True when the device the port's number names exists, without opening it (the program's own
 // open port is claimed exclusively, so an open would fail on it): a converter that is unplugged
-// takes its device with it, and brings it back when it is plugged in again.
+// takes its device with it, and brings it back when it is plugged in again. A network port is
+// present while its connection is up, or when closed, while its server accepts one.
 bool DevicePresent(int number);
 // Gives every serial device the system reports a number, if it has none yet.
 void AssignSystemPorts();

@@ -2,10 +2,6 @@
 
 #include "link/PortTable.h"
 
-std::unique_ptr<SerialPort> CreateSystemSerialPort() {
-    return std::make_unique<QtSerialPort>();
-}
-
 bool QtSerialPort::Open(int number, QString* error) {
     Close();
     const QString device = PortTable::DevicePath(number);

@@ -85,7 +85,8 @@ void SensorCommunication::TransmitFrame(const FrameCodec::Frame& frame) {
 
 void SensorCommunication::ConsumeEcho() {
     try {
-        const auto deadline = m_clock->Now() + milliseconds(kEchoWaitMs);
+        const auto deadline =
+            m_clock->Now() + milliseconds(kEchoWaitMs + m_port->ExtraResponseMs());
         while (m_port->BytesWaiting() < FrameCodec::kFrameSize && m_clock->Now() <= deadline) {
             m_clock->IdleBriefly();
         }
@@ -141,7 +142,8 @@ ResponseBytes SensorCommunication::ReadResponseFrame(const FrameCodec::Frame& re
 
 ResponseBytes SensorCommunication::GetResponse(const FrameCodec::Frame& request) {
     const uint8_t idTag = request[1];
-    const auto deadline = m_clock->Now() + milliseconds(kResponseTimeoutMs);
+    const auto deadline =
+        m_clock->Now() + milliseconds(kResponseTimeoutMs + m_port->ExtraResponseMs());
     for (;;) {
         const ResponseBytes r = ReadResponseFrame(request, deadline);
         TrafficEntry in = EntryFor(request, TrafficEntry::Direction::In, TrafficEntry::Mark::None);
@@ -269,7 +271,7 @@ std::vector<uint8_t> SensorCommunication::GetAcousticData(uint8_t idTag, int32_t
     for (int attempt = 0; attempt <= retries; ++attempt) {
         m_port->DiscardInput();
         TransmitFrame(request);
-        const auto deadline = m_clock->Now() + milliseconds(timeoutMs);
+        const auto deadline = m_clock->Now() + milliseconds(timeoutMs + m_port->ExtraResponseMs());
         int reported = 0;
         for (;;) {
             const int waiting = m_port->BytesWaiting();

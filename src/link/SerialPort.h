@@ -22,7 +22,11 @@ public:
     virtual void DiscardInput() = 0;
     // Blocks until more input arrives or `milliseconds` pass (never spins); true when input came.
     virtual bool WaitForInput(int milliseconds) = 0;
+    // Extra time every answer is given on top of the link's own time-outs: the round trip of a
+    // port behind the network. Nothing for a local device.
+    virtual int ExtraResponseMs() const { return 0; }
 };
 
-// The serial port implementation the program uses (QSerialPort).
+// The serial port implementation the program uses: a local device (QSerialPort) or a bus behind
+// the network, whichever the port table says the number means when it is opened.
 std::unique_ptr<SerialPort> CreateSystemSerialPort();

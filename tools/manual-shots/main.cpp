@@ -9,6 +9,7 @@
 #include "core/CeTestFiles.h"
 #include "core/CeTestRun.h"
 #include "core/UserSelections.h"
+#include "link/NetworkPorts.h"
 #include "ui/cetest/CeTestCommands.h"
 #include "ui/cetest/frmCeTest.h"
 #include "ui/factory/FactoryCommands.h"
@@ -169,6 +170,11 @@ void MainWindowShots(frmMain& w) {
     WaitUntil([&] { return !w.Editor().InEditMode() && BusIdle(w); });
 
     {
+        // A bus behind a device server, kept under port 9 beside the simulated one.
+        QString why;
+        NetworkPorts::Store(
+            9, *NetworkAddress::Parse(QStringLiteral("rfc2217://192.168.10.20:2217?allowance=20")),
+            &why);
         frmCommPortSelection ports(w, &w);
         ports.show();
         Settle();

@@ -7,6 +7,8 @@
 #include "core/BootloaderTool.h"
 #include "core/RunOptions.h"
 #include "core/UserSelections.h"
+#include "link/NetworkPorts.h"
+#include "link/PortTable.h"
 #include "sensor/RoutineLog.h"
 #include "sensor/Sensor.h"
 #include "ui/main/frmMain.h"
@@ -62,6 +64,20 @@ void FirmwareCommands::ProgramFirmware() {
 
 void FirmwareCommands::Run() {
     RoutineLog log("frmMain.mnuProgramFirmware_Click");
+    const int port = m_window.App().Link().PortNumber();
+    if (NetworkPorts::IsNetwork(port)) {
+        // The firmware tool opens a local COM port by its number and nothing else.
+        const QString text =
+            tr("Port %1 is a network port (%2). The firmware tool can only use a local serial "
+               "port: connect the converter to this computer, choose its port under Settings > "
+               "Communication Port and program the firmware from there. Nothing was started.")
+                .arg(port)
+                .arg(PortTable::DevicePath(port));
+        m_window.Message1(tr("Firmware programming needs a local port; nothing was started."));
+        Prompter::Current().Ask(QStringLiteral("Program Firmware"), text, Prompter::Buttons::Ok,
+                                Prompter::Icon::Warning);
+        return;
+    }
     const int count = m_window.SensorsOnLine();
     if (count != 1) {
         m_window.Message1(

@@ -461,6 +461,8 @@ void ParameterEditor::ProgramSettings() {
         w.Message1(error);
         w.Message1(QStringLiteral("Programming incomplete: program the sensor again"));
     } else if (lost) {
+        // Some writes may have reached the sensor and some not: it holds neither set for sure.
+        w.Message1(QStringLiteral("Programming incomplete: program the sensor again"));
         w.LostCommunicationWithSensor(error);
     } else if (mismatches.isEmpty()) {
         w.Message1(QStringLiteral("Programming complete"));

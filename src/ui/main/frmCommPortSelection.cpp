@@ -5,6 +5,7 @@
 #include "link/PortTable.h"
 #include "ui/main/DigitKeyFilter.h"
 #include "ui/main/MainWindowHooks.h"
+#include "ui/main/NetworkPortsBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -59,10 +60,18 @@ frmCommPortSelection::frmCommPortSelection(MainWindowHooks& hooks, QWidget* pare
     buttons->addWidget(cmdOk);
     buttons->addWidget(cmdCancel);
 
+    fraNetworkPorts = new NetworkPortsBox(hooks, this);
+    connect(fraNetworkPorts, &NetworkPortsBox::portChosen, this, [this](int n) {
+        txtCommPortNumber->setText(QString::number(n));
+        ShowDevice();
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblCurrentPort);
     layout->addSpacing(6);
     layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addWidget(fraNetworkPorts);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     setMinimumWidth(340);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class MainWindowHooks;
+class NetworkPortsBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,8 @@ public:
     QLabel* lblCurrentPort;
     // Which device the typed number means (port numbers are device paths off Windows).
     QLabel* lblPortDevice;
+    // Buses behind the network, kept under port numbers next to the local devices.
+    NetworkPortsBox* fraNetworkPorts;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
 
