@@ -93,6 +93,6 @@ set(CPACK_STRIP_FILES ON)
 # library they need comes from one of these), the platform plugins the window loads at run time,
 # and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6, libqt6charts6, libqt6printsupport6, libqt6svg6, libqt6opengl6, libqt6openglwidgets6, libqt6network6, libopengl0, libglx0, qt6-qpa-plugins, libmosquitto1")
+    "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6, libqt6charts6, libqt6printsupport6, libqt6svg6, libqt6opengl6, libqt6openglwidgets6, libqt6network6, libopengl0, libglx0, qt6-qpa-plugins, libmosquitto1, libarchive13")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/conffiles)
 include(CPack)
