@@ -59,13 +59,16 @@ bool Ser2net::Start(const QString& device, QString* error) {
     while (m_telnetPort == m_rawPort)
         m_telnetPort = FreePort();
     // The device server's usual setup: the line fixed at the bus's 19200,8,N,1, a newcomer
-    // taking over from a client that went away without closing, no service announcements.
+    // taking over from a client that went away without closing, no service announcements; an
+    // answer goes out as soon as its bytes are read (ser2net otherwise waits two characters'
+    // time after each byte, and small writes may wait for an acknowledgement).
     const QString connection = QStringLiteral("connection: &%1\n"
-                                              "  accepter: %2tcp,127.0.0.1,%3\n"
+                                              "  accepter: %2tcp(nodelay),127.0.0.1,%3\n"
                                               "  connector: serialdev,%4,19200n81,local\n"
                                               "  options:\n"
                                               "    kickolduser: true\n"
-                                              "    mdns: false\n");
+                                              "    mdns: false\n"
+                                              "    chardelay: false\n");
     const QString config =
         connection.arg(QStringLiteral("raw"), QString(), QString::number(m_rawPort), device) +
         connection.arg(QStringLiteral("rfc2217"), QStringLiteral("telnet(rfc2217),"),
