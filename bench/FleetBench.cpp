@@ -5,6 +5,7 @@
 // the 150 ms the sensor takes) and reads the byte back.
 
 #include "Benches.h"
+#include "DemoBus.h"
 
 #include "fleet/BusBackup.h"
 #include "fleet/BusRestore.h"
@@ -27,17 +28,10 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 
 std::unique_ptr<kestasim::SimBus> StartBus(const char* who, const char* scenario, int port) {
-    kestasim::SimOptions options;
-    options.scenario = QLatin1String(scenario);
-    options.fast = false; // 19200 baud on the wire, as a real bus
-    auto bus = std::make_unique<kestasim::SimBus>(options);
-    QString error;
-    if (!bus->Start(&error)) {
-        std::fprintf(stderr, "%s: simulator did not start: %s\n", who, qPrintable(error));
-        return nullptr;
-    }
-    qputenv(QStringLiteral("KESTA_PORT_%1").arg(port).toLocal8Bit(),
-            bus->DevicePath().toLocal8Bit());
+    auto bus = Bench::StartWireTimedBus(who, QLatin1String(scenario));
+    if (bus)
+        qputenv(QStringLiteral("KESTA_PORT_%1").arg(port).toLocal8Bit(),
+                bus->DevicePath().toLocal8Bit());
     return bus;
 }
 } // namespace

@@ -6,6 +6,7 @@
 //    a real Mosquitto broker, the share of one core it uses over 10 s (search excluded).
 
 #include "Benches.h"
+#include "DemoBus.h"
 
 #include "gateway/GatewayBus.h"
 #include "link/PortTable.h"
@@ -30,20 +31,6 @@ public:
     void Publish(const QString&, const QByteArray&, bool) override { ++count; }
     std::atomic<int> count{0};
 };
-
-std::unique_ptr<kestasim::SimBus> StartFullBus(const QString& link) {
-    kestasim::SimOptions o;
-    o.scenario = QStringLiteral("full-bus");
-    o.fast = false;
-    o.link = link;
-    auto bus = std::make_unique<kestasim::SimBus>(o);
-    QString error;
-    if (!bus->Start(&error)) {
-        std::fprintf(stderr, "gateway: simulator did not start: %s\n", qPrintable(error));
-        return nullptr;
-    }
-    return bus;
-}
 
 bool RoundRatio(kestasim::SimBus& sim, const QString& link) {
     GatewayBusConfig config;
@@ -155,7 +142,7 @@ bool CpuPercent(const QString& link, const QString& folder) {
 bool Bench::Gateway() {
     QTemporaryDir folder;
     const QString link = folder.filePath(QStringLiteral("bus"));
-    auto bus = StartFullBus(link);
+    auto bus = Bench::StartWireTimedBus("gateway", QStringLiteral("full-bus"), link);
     if (!bus)
         return false;
     const bool round = RoundRatio(*bus, link);

@@ -3,6 +3,7 @@
 // goal is at most 5 % over local.
 
 #include "Benches.h"
+#include "DemoBus.h"
 #include "QuietSearchHost.h"
 
 #include "core/AppState.h"
@@ -82,15 +83,11 @@ void PrintRatio(const char* name, double local, double net) {
 } // namespace
 
 bool Bench::Network() {
-    kestasim::SimOptions options;
-    options.scenario = QStringLiteral("full-bus");
-    options.fast = false; // 19200 baud on the wire, as a real bus
-    kestasim::SimBus bus(options);
-    QString error;
-    if (!bus.Start(&error)) {
-        std::fprintf(stderr, "net: simulator did not start: %s\n", qPrintable(error));
+    const auto started = StartWireTimedBus("net", QStringLiteral("full-bus"));
+    if (!started)
         return false;
-    }
+    kestasim::SimBus& bus = *started;
+    QString error;
     Ser2net server;
     if (!server.Start(bus.DevicePath(), &error)) {
         std::fprintf(stderr, "net: %s\n", qPrintable(error));
